@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/packet.h"
+
+#include <QVector>
+
+class link_base;
+namespace __zrb_module {
+class CZRB_module_interface;
+}
+
+// The connected device's modules by module number, and the module of the shown tab.
+struct device_structure {
+    quint8 current_module = 0;
+    void* reserved = nullptr; // its address is the opaque owner data handed to discovery
+    QVector<__zrb_module::CZRB_module_interface*> modules;
+
+    ~device_structure();
+
+    // Inserts before the last entry (the discovery object); into an empty list it becomes the only one.
+    bool add_module(__zrb_module::CZRB_module_interface* module);
+    // Deletes last first; each element leaves the list before it is deleted.
+    void delete_modules();
+};
+
+// The exchange state shared by the main window and every module.
+struct link_context {
+    enum connection { connected = 0, no_connection = 1, disconnected = 2 };
+
+    packet_buffer tx; // first member: holders of a link_context queue their records here
+    packet_buffer rx;
+    device_structure* device = nullptr;
+    link_base* link = nullptr;
+    qint32 connection_state = disconnected;
+    quint8 rx_bytes[packet_buffer::max_size] = {};
+    quint8 tx_bytes[packet_buffer::max_size] = {};
+    quint8 disconnect_requested = 0;
+    qint32 packets_total = 0;
+    qint32 packets_failed = 0;
+    qint32 max_error_series = 0;
+    qint32 error_series = 0;
+    quint8 skip_receive = 1;
+};

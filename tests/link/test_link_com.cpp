@@ -1,0 +1,167 @@
+#include "link/link_com.h"
+#include "link/serial_frame.h"
+#include "pty_pair.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace {
+QByteArray with_crc(QByteArray body) {
+    const quint16 crc = serial_frame::crc16(reinterpret_cast<const quint8*>(body.constData()), body.size());
+    body.append(char(crc & 0xFF));
+    body.append(char(crc >> 8));
+    return body;
+}
+} // namespace
+
+class test_link_com : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<pty_pair> pty;
+    link_com* link = nullptr;
+
+    void configure(quint8 address) {
+        com_settings s{address, 115200, 0, 0};
+        link->configure(&s, sizeof s);
+    }
+    // Delivers `bytes` from the device side and waits until the port holds them all.
+    void deliver(const QByteArray& bytes) {
+        QVERIFY(pty->write(bytes));
+        QTRY_COMPARE_WITH_TIMEOUT(link->get_port().bytesAvailable(), qint64(bytes.size()), 2000);
+    }
+    QByteArray sent_frame(int expected) {
+        QByteArray got;
+        for (int i = 0; i < 200 && got.size() < expected; ++i) {
+            got += pty->read_all();
+            if (got.size() < expected)
+                QTest::qWait(10);
+        }
+        return got;
+    }
+
+private slots:
+    void crc_check_value() {
+        const QByteArray digits("123456789");
+        QCOMPARE(serial_frame::crc16(reinterpret_cast<const quint8*>(digits.constData()), 9), quint16(0x4B37));
+    }
+
+    void frames_byte_for_byte_data() {
+        QTest::addColumn<QByteArray>("packet");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("empty packet") << QByteArray::fromHex("00") << QByteArray::fromHex("F72B010043C8");
+        QTest::newRow("command 3 for module 0")
+            << QByteArray::fromHex("01030003") << QByteArray::fromHex("F72B01010300 0317E9");
+    }
+    void frames_byte_for_byte() {
+        QFETCH(QByteArray, packet);
+        QFETCH(QByteArray, frame);
+        QCOMPARE(serial_frame::build(247, reinterpret_cast<const quint8*>(packet.constData()), unsigned(packet.size())),
+                 frame);
+    }
+
+    void init() {
+        pty = std::make_unique<pty_pair>();
+        QVERIFY(pty->open());
+        link = new link_com;
+        configure(247);
+        QVERIFY(link->open_port(pty->slave_name));
+        QCOMPARE(link->state, int(link_base::opened));
+    }
+    void cleanup() {
+        delete link;
+        link = nullptr;
+        pty.reset();
+    }
+
+    void send_over_the_port() {
+        const QByteArray packet = QByteArray::fromHex("01030003");
+        QVERIFY(link->send(reinterpret_cast<const quint8*>(packet.constData()), 4));
+        QCOMPARE(sent_frame(9), QByteArray::fromHex("F72B01010300 0317E9"));
+    }
+
+    void send_ceiling() {
+        QByteArray packet(252, '\x11');
+        QVERIFY(link->send(reinterpret_cast<const quint8*>(packet.constData()), 252));
+        QCOMPARE(sent_frame(257).size(), 257);
+        packet.append('\x11');
+        QVERIFY(!link->send(reinterpret_cast<const quint8*>(packet.constData()), 253));
+        QTest::qWait(50);
+        QCOMPARE(pty->read_all().size(), 0);
+    }
+
+    void receive_data() {
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<int>("result");
+        const QByteArray good = with_crc(QByteArray::fromHex("F72B01 01030000"));
+        QTest::newRow("valid answer") << good << 4;
+        QTest::newRow("other address") << with_crc(QByteArray::fromHex("F62B01 01030000")) << 0;
+        QTest::newRow("function 0x2C") << with_crc(QByteArray::fromHex("F72C01 01030000")) << 0;
+        QTest::newRow("sub-code 2") << with_crc(QByteArray::fromHex("F72B02 01030000")) << 0;
+        QByteArray bad_crc = good;
+        bad_crc[bad_crc.size() - 1] = char(bad_crc.at(bad_crc.size() - 1) ^ 0x01);
+        QTest::newRow("bad CRC") << bad_crc << 0;
+        QTest::newRow("5-byte frame, empty packet") << with_crc(QByteArray::fromHex("F72B01")) << 0;
+        QTest::newRow("4 bytes") << QByteArray::fromHex("F72B0100") << 0;
+        QTest::newRow("255-byte frame") << with_crc(QByteArray::fromHex("F72B01") + QByteArray(250, '\x00')) << 250;
+        QTest::newRow("256-byte read") << with_crc(QByteArray::fromHex("F72B01") + QByteArray(251, '\x00')) << 0;
+    }
+    void receive() {
+        QFETCH(QByteArray, read);
+        QFETCH(int, result);
+        quint8 area[255];
+        std::fill(std::begin(area), std::end(area), quint8(0x5A));
+        deliver(read);
+        QCOMPARE(link->receive(area), result);
+        if (result > 0) {
+            QCOMPARE(QByteArray(reinterpret_cast<char*>(area), result), read.mid(3, result));
+        } else {
+            QCOMPARE(QByteArray(reinterpret_cast<char*>(area), 255), QByteArray(255, '\x5A'));
+        }
+        QCOMPARE(link->get_port().bytesAvailable(), qint64(0));
+    }
+
+    void split_answer_fails_both_reads() {
+        const QByteArray good = with_crc(QByteArray::fromHex("F72B01 01030000"));
+        quint8 area[255];
+        deliver(good.left(4));
+        QCOMPARE(link->receive(area), 0);
+        deliver(good.mid(4));
+        QCOMPARE(link->receive(area), 0);
+    }
+
+    void closed_port_is_inert() {
+        QVERIFY(link->close());
+        QCOMPARE(link->state, int(link_base::closed));
+        quint8 area[255] = {};
+        const quint8 packet[] = {0};
+        QVERIFY(!link->send(packet, 1));
+        QCOMPARE(link->receive(area), 0);
+    }
+
+    void configure_by_record_size() {
+        link_com l;
+        com_settings s{17, 9600, 2, 2};
+        l.configure(&s, sizeof s);
+        QCOMPARE(int(l.get_address()), 17);
+        QCOMPARE(l.get_port().parity(), QSerialPort::OddParity);
+        QCOMPARE(l.get_port().stopBits(), QSerialPort::OneAndHalfStop);
+        QCOMPARE(l.get_port().baudRate(), 9600);
+        QCOMPARE(l.get_port().dataBits(), QSerialPort::Data8);
+        s = com_settings{5, 19200, 1, 1};
+        l.configure(&s, sizeof s - 1);
+        QCOMPARE(int(l.get_address()), 17);
+        QCOMPARE(l.get_port().parity(), QSerialPort::OddParity);
+        l.configure(&s, sizeof s);
+        QCOMPARE(l.get_port().parity(), QSerialPort::EvenParity);
+        QCOMPARE(l.get_port().stopBits(), QSerialPort::TwoStop);
+    }
+
+    void open_index_outside_listing() {
+        link_com l;
+        QVERIFY(!l.open(255));
+        QCOMPARE(l.state, int(link_base::closed));
+    }
+};
+
+QTEST_GUILESS_MAIN(test_link_com)
+#include "test_link_com.moc"
