@@ -14,9 +14,7 @@ private:
     }
 
 private slots:
-    void init() {
-        event_log::instance().reset();
-    }
+    void init() { event_log::instance().reset(); }
 
     void full_ring_drops_the_newest() {
         for (int i = 0; i < 51; ++i)
@@ -49,8 +47,8 @@ private slots:
         QTest::newRow("padded") << QTime(9, 5, 7) << QString::fromUtf8("Запуск программы")
                                 << QString::fromUtf8("09:05:07\tЗапуск программы\n");
         QTest::newRow("empty text") << QTime(23, 59, 0) << QString() << QString("23:59:00\t\n");
-        QTest::newRow("placeholders in the text stay") << QTime(0, 0, 0) << QString("%1 %2")
-                                                       << QString("00:00:00\t%1 %2\n");
+        QTest::newRow("placeholders in the text stay")
+            << QTime(0, 0, 0) << QString("%1 %2") << QString("00:00:00\t%1 %2\n");
     }
     void line_form() {
         QFETCH(QTime, time);

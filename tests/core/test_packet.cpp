@@ -116,7 +116,8 @@ private slots:
         QTest::newRow("length byte 2") << QByteArray::fromHex("02 02 01 03 04 01 03 00") << 8 << 0;
         QTest::newRow("record runs past the bytes received")
             << QByteArray::fromHex("02 04 01 03 00 09 02 05 00") << 9 << 1;
-        QTest::newRow("count larger than the records present") << QByteArray::fromHex("05 04 01 03 00") << 5 << 1;
+        QTest::newRow("count larger than the records present")
+            << QByteArray::fromHex("05 04 01 03 00") << 5 << 1;
         QTest::newRow("count but no bytes") << QByteArray::fromHex("03") << 1 << 0;
         QTest::newRow("header cut after module byte") << QByteArray::fromHex("02 03 01 03 04 01") << 6 << 1;
         QTest::newRow("failed receive leaves nothing") << QByteArray::fromHex("01 03 00 03") << 0 << 0;

@@ -42,7 +42,8 @@ private:
 private slots:
     void crc_check_value() {
         const QByteArray digits("123456789");
-        QCOMPARE(serial_frame::crc16(reinterpret_cast<const quint8*>(digits.constData()), 9), quint16(0x4B37));
+        QCOMPARE(serial_frame::crc16(reinterpret_cast<const quint8*>(digits.constData()), 9),
+                 quint16(0x4B37));
     }
 
     void frames_byte_for_byte_data() {
@@ -55,7 +56,8 @@ private slots:
     void frames_byte_for_byte() {
         QFETCH(QByteArray, packet);
         QFETCH(QByteArray, frame);
-        QCOMPARE(serial_frame::build(247, reinterpret_cast<const quint8*>(packet.constData()), unsigned(packet.size())),
+        QCOMPARE(serial_frame::build(247, reinterpret_cast<const quint8*>(packet.constData()),
+                                     unsigned(packet.size())),
                  frame);
     }
 
@@ -102,8 +104,10 @@ private slots:
         QTest::newRow("bad CRC") << bad_crc << 0;
         QTest::newRow("5-byte frame, empty packet") << with_crc(QByteArray::fromHex("F72B01")) << 0;
         QTest::newRow("4 bytes") << QByteArray::fromHex("F72B0100") << 0;
-        QTest::newRow("255-byte frame") << with_crc(QByteArray::fromHex("F72B01") + QByteArray(250, '\x00')) << 250;
-        QTest::newRow("256-byte read") << with_crc(QByteArray::fromHex("F72B01") + QByteArray(251, '\x00')) << 0;
+        QTest::newRow("255-byte frame")
+            << with_crc(QByteArray::fromHex("F72B01") + QByteArray(250, '\x00')) << 250;
+        QTest::newRow("256-byte read")
+            << with_crc(QByteArray::fromHex("F72B01") + QByteArray(251, '\x00')) << 0;
     }
     void receive() {
         QFETCH(QByteArray, read);
