@@ -1,0 +1,221 @@
+#include "core/module_base.h"
+
+#include "core/event_log.h"
+#include "core/submodule_interface.h"
+
+#include <QObject>
+#include <cstring>
+
+namespace __zrb_module {
+
+const QString& CZRB_module_base::empty_text() {
+    static const QString text;
+    return text;
+}
+
+CZRB_module_base::CZRB_module_base(const QString& name, quint16 type_word, quint8 supported_version,
+                                   link_context* context, quint8 module_number, void* owner_data)
+    : type_word(type_word), module_number(module_number), supported_version(supported_version),
+      context(context), owner_data(owner_data), name(name) {
+    if ((type_word >> 8) > supported_version) {
+        log(QStringLiteral("модуль имеет более новую версию, чем поддерживает программа"), 3);
+        log(QStringLiteral("рекомендуется обновить программу"), 3);
+    }
+}
+
+CZRB_module_base::~CZRB_module_base() {
+    // Submodule windows placed among a module window's widgets belong to their Qt parent;
+    // everything else handed to add_submodule (placeholders, plain models) goes with the module.
+    QVector<__zrb_submodule::CZRB_submodule_interface*> owned;
+    for (auto* sm : submodules) {
+        if (!sm || owned.contains(sm))
+            continue;
+        const QObject* object = dynamic_cast<QObject*>(sm);
+        if (object && object->parent())
+            continue;
+        owned.append(sm);
+    }
+    submodules.clear();
+    qDeleteAll(owned);
+}
+
+void CZRB_module_base::log(const QString& text, int level) {
+    event_log::instance().write(QStringLiteral("%1:  %2").arg(name, text), level);
+}
+
+bool CZRB_module_base::report_answer(const command_data& answer, const QString& accepted,
+                                     const QString& refused) {
+    if (answer.length != 1 || !answer.data)
+        return false;
+    if (answer.data[0] == 0xF0) {
+        log(accepted, 2);
+        return true;
+    }
+    log(refused, 3);
+    return false;
+}
+
+void CZRB_module_base::update_state(quint8 new_state) {
+    if (new_state == state)
+        return;
+    if (new_state == 0) {
+        settings_needed = 1;
+        submodule_selected = 0;
+    } else {
+        settings_needed = 0;
+        if (submodule_selected == 1 && active_submodule < submodules.size())
+            submodules[active_submodule]->deactivate();
+    }
+    state = new_state;
+}
+
+void CZRB_module_base::select_submodule(quint8 index) {
+    if (submodule_selected == 1 && index == active_submodule)
+        return;
+    if (submodule_selected == 1 && active_submodule < submodules.size())
+        submodules[active_submodule]->deactivate();
+    active_submodule = index;
+    if (index < submodules.size())
+        submodules[index]->activate();
+    submodule_selected = 1;
+}
+
+bool CZRB_module_base::queue(quint8 command, const quint8* payload, quint8 length) {
+    return context && context->tx.add_record(module_number, command, payload, length);
+}
+
+bool CZRB_module_base::queue_logged(quint8 command, const quint8* payload, quint8 length,
+                                    const QString& action, const QString& postponed) {
+    const bool queued = queue(command, payload, length);
+    log(queued ? action : postponed, queued ? 0 : 3);
+    return queued;
+}
+
+void CZRB_module_base::request_settings() {
+    queue_logged(7, nullptr, 0, QStringLiteral("обновление настроек модуля..."),
+                 QStringLiteral("обновление настроек отложено, т.к. буфер связи переполнен"));
+}
+
+void CZRB_module_base::load_settings() {
+    queue_logged(12, nullptr, 0, QStringLiteral("загрузка настроек модуля из энергонезависимой памяти..."),
+                 QStringLiteral("загрузка настроек модуля отложена, т.к. буфер связи переполнен"));
+}
+
+void CZRB_module_base::save_settings() {
+    queue_logged(11, nullptr, 0, QStringLiteral("сохранение настроек модуля в энергонезависимую память..."),
+                 QStringLiteral("сохранение настроек модуля отложено, т.к. буфер связи переполнен"));
+}
+
+void CZRB_module_base::set_state(quint8 new_state) {
+    queue_logged(4, &new_state, 1, QStringLiteral("изменение состояния модуля..."),
+                 QStringLiteral("изменение состояние модуля отложено, т.к. буфер связи переполнен"));
+}
+
+void CZRB_module_base::set_mode(quint8 mode) {
+    queue_logged(6, &mode, 1, QStringLiteral("изменение режима модуля..."),
+                 QStringLiteral("изменение режима модуля отложено, т.к. буфер связи переполнен"));
+}
+
+void CZRB_module_base::set_settings(const quint8* block, quint8 length) {
+    queue_logged(8, block, length, QStringLiteral("изменение настроек модуля..."),
+                 QStringLiteral("изменение настроек модуля отложено, т.к. буфер связи переполнен"));
+}
+
+void CZRB_module_base::execute_command(const command_data& cmd) {
+    queue_logged(cmd.command, cmd.data, cmd.length, QStringLiteral("запрос выполнения команды..."),
+                 QStringLiteral("запрос выполнения команды отложен, т.к. буфер связи переполнен"));
+}
+
+quint16 CZRB_module_base::get_submodule_version(quint8 index) {
+    return index < submodules.size() ? submodules[index]->get_version() : 0;
+}
+
+const QString& CZRB_module_base::get_submodule_name(quint8 index) {
+    return index < submodules.size() ? submodules[index]->get_name() : empty_text();
+}
+
+void CZRB_module_base::add_submodule(__zrb_submodule::CZRB_submodule_interface* submodule) {
+    if (submodule)
+        submodules.append(submodule);
+}
+
+const QString& CZRB_module_base::input_function_name(quint8) {
+    static const QString text = QStringLiteral("Неизвестный");
+    return text;
+}
+
+const QString& CZRB_module_base::output_function_name(quint8) {
+    static const QString text = QStringLiteral("Неизвестный");
+    return text;
+}
+
+bool CZRB_module_base::standard_answer(const command_data& answer, void* settings_block,
+                                       quint8 settings_size) {
+    switch (answer.command) {
+    case 3:
+        if (answer.length == 1 && answer.data)
+            update_state(answer.data[0]);
+        return true;
+    case 4:
+        report_answer(answer, QStringLiteral("состояние изменено"),
+                      QStringLiteral("в изменении состояния отказано"));
+        return true;
+    case 5:
+        if (answer.length == 1 && answer.data)
+            select_submodule(answer.data[0]);
+        return true;
+    case 6:
+        report_answer(answer, QStringLiteral("режим изменен"), QStringLiteral("в изменении режима отказано"));
+        return true;
+    case 7:
+        if (settings_block)
+            take_settings(answer, settings_block, settings_size);
+        return true;
+    case 8:
+        report_answer(answer, QStringLiteral("настройки изменены"),
+                      QStringLiteral("в изменении настроек отказано"));
+        return true;
+    default:
+        pass_to_submodule(answer);
+        return false;
+    }
+}
+
+bool CZRB_module_base::pass_to_submodule(const command_data& answer) {
+    if (active_submodule >= submodules.size())
+        return false;
+    submodules[active_submodule]->process_answer(answer);
+    return true;
+}
+
+void CZRB_module_base::submodule_tick() {
+    if (state == 0 && submodule_selected == 1 && active_submodule < submodules.size())
+        submodules[active_submodule]->periodic_request();
+}
+
+bool CZRB_module_base::take_settings(const command_data& answer, void* block, quint8 size) {
+    if (!block || answer.length != size || (size > 0 && !answer.data))
+        return false;
+    if (size > 0)
+        std::memcpy(block, answer.data, size);
+    settings_needed = 0;
+    log(QStringLiteral("настройки модуля обновлены"), 2);
+    return true;
+}
+
+bool CZRB_module_base::is_shown() const {
+    return context && context->device && context->device->current_module == module_number;
+}
+
+void CZRB_module_base::log_fetch_failed() {
+    log(QStringLiteral("не удалось получить параметры модуля"), 3);
+}
+
+bool CZRB_module_base::parameters_ready() {
+    if (settings_needed == 0)
+        return true;
+    log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    return false;
+}
+
+} // namespace __zrb_module

@@ -1,0 +1,95 @@
+#include "core/submodule_base.h"
+
+#include "core/event_log.h"
+
+#include <cstring>
+
+namespace __zrb_submodule {
+
+CZRB_submodule_base::CZRB_submodule_base(const QString& name, quint16 type_word, quint8 supported_version,
+                                         link_context* context, quint8 module_number, void* owner_data)
+    : supported_version(supported_version), type_word(type_word), module_number(module_number),
+      context(context), owner_data(owner_data), name(name) {
+    if ((type_word >> 8) > supported_version) {
+        log(QStringLiteral("подмодуль имеет более новую версию, чем поддерживает программа"), 3);
+        log(QStringLiteral("рекомендуется обновить программу"), 3);
+    }
+}
+
+void CZRB_submodule_base::log(const QString& text, int level) {
+    event_log::instance().write(QStringLiteral("%1:  %2").arg(name, text), level);
+}
+
+bool CZRB_submodule_base::report_answer(const command_data& answer, const QString& accepted,
+                                        const QString& refused) {
+    if (answer.length != 1 || !answer.data)
+        return false;
+    if (answer.data[0] == 0xF0) {
+        log(accepted, 2);
+        return true;
+    }
+    log(refused, 3);
+    return false;
+}
+
+bool CZRB_submodule_base::queue(quint8 command, const quint8* payload, quint8 length) {
+    return context && context->tx.add_record(module_number, command, payload, length);
+}
+
+bool CZRB_submodule_base::queue_logged(quint8 command, const quint8* payload, quint8 length,
+                                       const QString& action, const QString& postponed) {
+    const bool queued = queue(command, payload, length);
+    log(queued ? action : postponed, queued ? 0 : 3);
+    return queued;
+}
+
+void CZRB_submodule_base::request_settings() {
+    queue_logged(9, nullptr, 0, QStringLiteral("обновление настроек подмодуля..."),
+                 QStringLiteral("обновление настроек подмодуля отложено, т.к. буфер связи переполнен"));
+}
+
+void CZRB_submodule_base::set_settings(const quint8* block, quint8 length) {
+    queue_logged(10, block, length, QStringLiteral("изменение настроек подмодуля..."),
+                 QStringLiteral("изменение настроек подмодуля отложено, т.к. буфер связи переполнен"));
+}
+
+void CZRB_submodule_base::execute_command(const command_data& cmd) {
+    queue_logged(cmd.command, cmd.data, cmd.length, QStringLiteral("запрос выполнения команды..."),
+                 QStringLiteral("запрос выполнения команды отложен, т.к. буфер связи переполнен"));
+}
+
+bool CZRB_submodule_base::standard_answer(const command_data& answer, void* settings_block,
+                                          quint8 settings_size) {
+    switch (answer.command) {
+    case 9:
+        if (settings_block)
+            take_settings(answer, settings_block, settings_size);
+        return true;
+    case 10:
+        report_answer(answer, QStringLiteral("настройки установлены"),
+                      QStringLiteral("в изменении настроек отказано"));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CZRB_submodule_base::take_settings(const command_data& answer, void* block, quint8 size) {
+    if (!block || answer.length != size || (size > 0 && !answer.data))
+        return false;
+    if (size > 0)
+        std::memcpy(block, answer.data, size);
+    settings_needed = 0;
+    log(QStringLiteral("настройки подмодуля обновлены"), 2);
+    return true;
+}
+
+bool CZRB_submodule_base::is_shown() const {
+    return context && context->device && context->device->current_module == module_number;
+}
+
+void CZRB_submodule_base::log_fetch_failed() {
+    log(QStringLiteral("не удалось получить параметры подмодуля"), 3);
+}
+
+} // namespace __zrb_submodule

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/link_context.h"
+#include "core/submodule_interface.h"
+#include "core/tick_counter.h"
+
+#include <QString>
+
+namespace __zrb_submodule {
+
+// The common part of every submodule model. A submodule has no address of its own: every record
+// it queues goes to its parent module's number, and the parent hands it the answers it does not
+// take itself (CZRB_module_base::standard_answer).
+//
+// The usual submodule:
+//
+//   void CZRB_sm_x::periodic_request() { fetch_settings_paced<CZRB_sm_x>(); }
+//   void CZRB_sm_x::process_answer(const command_data& a) {
+//       switch (a.command) {
+//       case 20: ...; break;                                   // the submodule's own commands
+//       default: standard_answer(a, &block, sizeof block);     // 9 and 10
+//       }
+//   }
+class CZRB_submodule_base : public CZRB_submodule_interface {
+public:
+    CZRB_submodule_base(const QString& name, quint16 type_word, quint8 supported_version,
+                        link_context* context, quint8 module_number, void* owner_data);
+    ~CZRB_submodule_base() override = default;
+    CZRB_submodule_base(const CZRB_submodule_base&) = delete;
+    CZRB_submodule_base& operator=(const CZRB_submodule_base&) = delete;
+
+    void request_settings() override;
+    quint16 get_version() override { return type_word; }
+    void set_settings(const quint8* block, quint8 length) override;
+    void execute_command(const command_data& cmd) override;
+    const QString& get_name() override { return name; }
+    void activate() override { settings_needed = 1; }
+    void deactivate() override { settings_needed = 0; }
+
+    // "<name>:  <text>" into the event log.
+    void log(const QString& text, int level);
+    // As the module's: 0xF0 logs `accepted` (level 2), another single byte `refused` (level 3),
+    // other lengths nothing. The result tells whether it was accepted.
+    bool report_answer(const command_data& answer, const QString& accepted, const QString& refused);
+
+protected:
+    // The common answer handling:
+    //   9   the settings block, taken by take_settings when `settings_block` is given
+    //   10  report "настройки установлены" / "в изменении настроек отказано"
+    // Gives true for 9 and 10, false for any other code (left alone).
+    bool standard_answer(const command_data& answer, void* settings_block = nullptr,
+                         quint8 settings_size = 0);
+    // Takes an answer 9 of exactly `size` bytes into `block`: settings_needed := 0 and
+    // "настройки подмодуля обновлены" (level 2). Other lengths are ignored (false); the request is
+    // then repeated while settings_needed stays 1.
+    bool take_settings(const command_data& answer, void* block, quint8 size);
+    // The usual settings fetch: while settings are needed, request_settings on the ticks on which
+    // the class counter of Owner is odd (or even, when `on_odd` is false); the counter moves only
+    // on these ticks. Gives true when a request was made.
+    template <class Owner> bool fetch_settings_paced(bool on_odd = true) {
+        if (settings_needed == 0)
+            return false;
+        using ticks = class_tick_counter<Owner>;
+        const bool due = ticks::odd() == on_odd;
+        if (due)
+            request_settings();
+        ticks::advance();
+        return due;
+    }
+
+    // True while the parent module's tab is the shown one.
+    bool is_shown() const;
+    // Appends a record for the parent module straight to the transmit packet, without logging.
+    bool queue(quint8 command, const quint8* payload = nullptr, quint8 length = 0);
+    // Appends a record and logs `action` (level 0) or, when the packet is full, `postponed` (level 3).
+    bool queue_logged(quint8 command, const quint8* payload, quint8 length, const QString& action,
+                      const QString& postponed);
+    // "не удалось получить параметры подмодуля" (level 3).
+    void log_fetch_failed();
+
+    quint8 supported_version;
+    quint16 type_word;
+    quint8 module_number; // the parent module's
+    quint8 settings_needed = 1;
+    link_context* context;
+    void* owner_data;
+    QString name;
+};
+
+} // namespace __zrb_submodule
