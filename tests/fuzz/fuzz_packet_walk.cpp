@@ -15,17 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rx.attach(area, quint16(size), false);
     command_data c;
     quint8 module;
-    unsigned sum = 0;
     int records = 0;
     while (rx.has_records() && rx.read_record(c, module)) {
         if (c.data < area || c.data + c.length > area + size)
             __builtin_trap();
         for (int i = 0; i < c.length; ++i)
-            sum += c.data[i];
+            (void)*static_cast<const volatile quint8*>(c.data + i);
         if (++records > 255)
             __builtin_trap();
     }
-    static volatile unsigned sink;
-    sink = sum;
     return 0;
 }
