@@ -110,7 +110,7 @@ public:
     // (no_answer for any module and command drops the whole answer); the others act on the
     // whole answer frame that holds a matching record.
     void set_fault(fault f, int module = -1, int command = -1, int times = -1);
-    void clear_faults();
+    void clear_faults(); // the rules and the schedule
     // The fault for the answer to the N-th request packet (0-based), on the whole answer.
     void set_frame_schedule(std::function<std::optional<fault>(quint64 frame_index)> schedule);
 
