@@ -74,20 +74,25 @@ void harness::answer(quint8 module, quint8 command, const QByteArray& payload) {
     deliver(packet);
 }
 
-void harness::deliver(const QByteArray& packet) {
-    const int n = qMin(packet.size(), int(packet_buffer::max_size));
-    std::memset(context.rx_bytes, 0, sizeof context.rx_bytes);
-    std::memcpy(context.rx_bytes, packet.constData(), size_t(n));
-    context.rx.attach(context.rx_bytes, quint16(n), false);
+void dispatch_answers(link_context& context, int received) {
+    auto& modules = context.device->modules;
+    context.rx.attach(context.rx_bytes, quint16(received), false);
     command_data answer;
     answer.kind = packet_buffer::answer_kind;
     quint8 m = 0;
     while (context.rx.has_records()) {
         if (!context.rx.read_record(answer, m))
             break;
-        if (m < structure.modules.size() && structure.modules[m])
-            structure.modules[m]->process_answer(answer);
+        if (m < modules.size() && modules[m])
+            modules[m]->process_answer(answer);
     }
+}
+
+void harness::deliver(const QByteArray& packet) {
+    const int n = qMin(packet.size(), int(packet_buffer::max_size));
+    std::memset(context.rx_bytes, 0, sizeof context.rx_bytes);
+    std::memcpy(context.rx_bytes, packet.constData(), size_t(n));
+    dispatch_answers(context, n);
 }
 
 void harness::tick(int times) {
@@ -130,12 +135,16 @@ void harness::fill_queue(int free_bytes) {
         context.tx.add_record(255, 255, filler, quint8(room - 3));
 }
 
-QVector<log_line> harness::log() {
+QVector<log_line> take_log() {
     QVector<log_line> out;
     event_log_entry e;
     while (event_log::instance().take(e))
         out.append(log_line{e.text, e.level});
     return out;
+}
+
+QVector<log_line> harness::log() {
+    return take_log();
 }
 
 QStringList harness::log_texts() {

@@ -41,6 +41,13 @@ char* toString(const QVector<record>& rs);
 char* toString(const log_line& l);
 char* toString(const QVector<log_line>& ls);
 
+// Takes every pending event-log line.
+QVector<log_line> take_log();
+
+// Walks the `received` bytes of the receive area as the poll tick does: each record goes to
+// process_answer of the module at its number (none past the end of the module list).
+void dispatch_answers(link_context& context, int received);
+
 // A real link_context with its transmit and receive areas and a module list, without any window
 // or link. Modules added to it are owned by its module list.
 //

@@ -1,0 +1,253 @@
+// The module factory: the one place where module and submodule objects come into being.
+// Module types whose window does not exist yet get a placeholder window with the module's name;
+// each module's real window replaces its line in the tables below.
+
+#include "core/discovery/module_factory.h"
+
+#include "core/discovery/device_investigator.h"
+#include "core/discovery/placeholder_windows.h"
+#include "core/dummy.h"
+#include "core/event_log.h"
+
+#include <QTabWidget>
+
+using __zrb_module::CZRB_module_interface;
+using __zrb_submodule::CZRB_submodule_interface;
+
+namespace {
+
+struct module_args {
+    QWidget* parent;
+    quint16 type_word;
+    link_context* context;
+    quint8 number;
+    void* owner_data;
+    const device_info* info;
+};
+
+struct made_module {
+    CZRB_module_interface* module = nullptr;
+    QWidget* window = nullptr; // null: no tab
+};
+
+// Which submodules a module gets.
+enum class submodule_table { none, placeholders, sensor, rs485, positioner, ethernet, radio };
+
+struct module_choice {
+    made_module made;
+    submodule_table submodules;
+};
+
+// A module window class with the usual constructor (parent, type word, context, number, owner data).
+template <class W> made_module window(const module_args& a) {
+    auto* w = new W(a.parent, a.type_word, a.context, a.number, a.owner_data);
+    return {w, w};
+}
+
+made_module placeholder(const module_args& a, const char* name, quint8 supported_version) {
+    auto* w = new placeholder_module_wnd(a.parent, QString::fromUtf8(name), supported_version, a.type_word,
+                                         a.context, a.number, a.owner_data);
+    return {w, w};
+}
+
+made_module no_window(const module_args& a) {
+    return {new __zrb_m_dummy::CZRB_dummy(a.type_word, a.context, a.number, a.owner_data), nullptr};
+}
+
+// The system module's window; it alone also takes the device description.
+made_module system_window(const module_args& a) {
+    auto* w = new placeholder_system_wnd(a.parent, a.type_word, a.context, a.number, a.info, a.owner_data);
+    return {w, w};
+}
+
+// Indicator GUI module (type 11), by the device's model code.
+module_choice gui_module(const module_args& a, quint16 model_code) {
+    switch (model_code) {
+    case 41:
+        return {placeholder(a, "Графический интерфейс", 10), submodule_table::none};
+    case 2072:
+        return {placeholder(a, "Графический интерфейс", 10), submodule_table::none};
+    default:
+        return {no_window(a), submodule_table::none};
+    }
+}
+
+// Customer-specific module (type 13), by its custom id.
+module_choice custom_module(const module_args& a, quint32 custom_id) {
+    switch (custom_id) {
+    case 1:
+        return {placeholder(a, "Тессарон", 10), submodule_table::none};
+    case 2:
+        return {placeholder(a, "ЗОД-64ЖВА ЯНЦ", 10), submodule_table::none};
+    case 3:
+        return {placeholder(a, "Стенд ЗОД-33П", 10), submodule_table::none};
+    case 72031:
+        return {placeholder(a, "ЗОД-72-03К", 10), submodule_table::none};
+    default:
+        return {no_window(a), submodule_table::placeholders};
+    }
+}
+
+// Module objects by module type code.
+module_choice choose_module(const module_args& a, quint16 model_code, quint32 custom_id) {
+    switch (quint8(a.type_word & 0xFF)) {
+    case 0:
+        return {system_window(a), submodule_table::placeholders};
+    case 1:
+        return {placeholder(a, "Преобразователь", 15), submodule_table::sensor};
+    case 2:
+        return {placeholder(a, "RS-485", 11), submodule_table::rs485};
+    case 3:
+        return {placeholder(a, "Входы/Выходы", 11), submodule_table::none};
+    case 4:
+        return {placeholder(a, "Виртуальные входы/выходы", 11), submodule_table::none};
+    case 5:
+        return {placeholder(a, "Функциональные сигналы", 12), submodule_table::none};
+    case 6:
+        return {placeholder(a, "Позиционер", 11), submodule_table::positioner};
+    case 7:
+        return {placeholder(a, "Процессор g-кодов", 11), submodule_table::none};
+    case 8:
+        return {placeholder(a, "Телеметрия", 10), submodule_table::none};
+    case 9:
+        return {placeholder(a, "Зоны", 11), submodule_table::none};
+    case 10:
+        return {placeholder(a, "Ethernet", 10), submodule_table::ethernet};
+    case 11:
+        return gui_module(a, model_code);
+    case 12:
+        return {placeholder(a, "Математический", 10), submodule_table::none};
+    case 13:
+        return custom_module(a, custom_id);
+    case 14:
+        return {placeholder(a, "Радио", 10), submodule_table::radio};
+    case 15:
+        return {placeholder(a, "Виртуальные преобразователи", 10), submodule_table::none};
+    default:
+        return {no_window(a), submodule_table::placeholders};
+    }
+}
+
+struct submodule_args {
+    quint16 type_word;
+    link_context* context;
+    quint8 module_number; // the parent's
+    void* owner_data;
+};
+
+// A submodule window class with the usual constructor (parent none, type word, context, number, owner data).
+template <class W> CZRB_submodule_interface* submodule_window(const submodule_args& a) {
+    return new W(nullptr, a.type_word, a.context, a.module_number, a.owner_data);
+}
+
+CZRB_submodule_interface* submodule_placeholder(const submodule_args& a, const char* name,
+                                                quint8 supported_version) {
+    return new placeholder_submodule_wnd(QString::fromUtf8(name), supported_version, a.type_word, a.context,
+                                         a.module_number, a.owner_data);
+}
+
+CZRB_submodule_interface* unknown_submodule(const submodule_args& a) {
+    return new __zrb_sm_dummy::CZRB_submodule_dummy(a.type_word, a.context, a.module_number, a.owner_data);
+}
+
+// Submodule objects by module and submodule type code; every code not listed is a placeholder.
+CZRB_submodule_interface* choose_submodule(submodule_table table, const submodule_args& a) {
+    const quint8 code = quint8(a.type_word & 0xFF);
+    switch (table) {
+    case submodule_table::sensor:
+        switch (code) {
+        case 0:
+            return submodule_placeholder(a, "Инкрементный", 11);
+        case 1:
+            return submodule_placeholder(a, "SSI", 11);
+        case 2:
+            return submodule_placeholder(a, "BiSS C", 11);
+        case 3:
+            return submodule_placeholder(a, "Аналоговый", 10);
+        case 4:
+            return submodule_placeholder(a, "BiSS B", 10);
+        }
+        break;
+    case submodule_table::rs485:
+        switch (code) {
+        case 0:
+            return submodule_placeholder(a, "Modbus", 11);
+        case 1:
+            return submodule_placeholder(a, "Тлвп", 11);
+        case 2:
+            return submodule_placeholder(a, "18/2", 10);
+        }
+        break;
+    case submodule_table::positioner:
+        if (code == 0)
+            return submodule_placeholder(a, "Дискретный", 11);
+        break;
+    case submodule_table::ethernet:
+        switch (code) {
+        case 0:
+            return submodule_placeholder(a, "Modbus RTU over TCP/IP", 10);
+        case 1:
+            return submodule_placeholder(a, "Modbus TCP/IP", 10);
+        case 2:
+            return submodule_placeholder(a, "Modbus RTU over UDP/IP", 10);
+        case 3:
+            return submodule_placeholder(a, "Modbus UDP/IP", 10);
+        }
+        break;
+    case submodule_table::radio:
+        switch (code) {
+        case 0:
+            return submodule_placeholder(a, "Синхро", 10);
+        case 1:
+            return submodule_placeholder(a, "ЖВА Линк", 10);
+        }
+        break;
+    case submodule_table::none:
+    case submodule_table::placeholders:
+        break;
+    }
+    return unknown_submodule(a);
+}
+
+} // namespace
+
+bool show_device_info(CZRB_module_interface* module) {
+    auto* system = dynamic_cast<placeholder_system_wnd*>(module);
+    if (!system)
+        return false;
+    system->show_device_info();
+    return true;
+}
+
+void Cdevice_invetigator::create_module() {
+    if (context && context->device) {
+        const device_info description = info;
+        const module_args args{tabs, type_word, context, module_index, owner_data, &description};
+        const module_choice choice = choose_module(args, info.model_code, custom_id);
+        CZRB_module_interface* module = choice.made.module;
+
+        if (choice.made.window && tabs)
+            tabs->addTab(choice.made.window, module->get_name());
+        context->device->add_module(module);
+        if (choice.submodules != submodule_table::none) {
+            const int count = qMin(int(submodule_count), submodule_types.size());
+            for (int i = 0; i < count; ++i) {
+                const submodule_args sub{submodule_types[i], context, module_index, owner_data};
+                module->add_submodule(choose_submodule(choice.submodules, sub));
+            }
+        }
+        log_event(QStringLiteral("Обнаружен модуль: %1").arg(module->get_name()), 1);
+    }
+    submodule_types.clear();
+    submodule_types.squeeze();
+
+    ++module_index;
+    if (module_index == module_count) {
+        finish();
+    } else {
+        submodule_index = 0;
+        submodule_count = 0;
+        wait_ticks = 0;
+        discovery_state = 15;
+    }
+}
