@@ -65,6 +65,7 @@ bool link_eth::open(quint8) {
         close();
     // Only started here: the event loop completes it between poll ticks.
     socket.connectToHost(host, port, QIODevice::ReadWrite);
+    low_delay_set = false;
     state = opened;
     transaction_id = 0;
     return true;
@@ -78,6 +79,13 @@ bool link_eth::close() {
 }
 
 bool link_eth::write_frame(const QByteArray& frame) {
+    // One small request per tick, each waiting for its answer: Nagle's coalescing would hold a
+    // request back for milliseconds and make the answer miss the next tick. The option can only
+    // be set once the connection exists, so it is set with the first frame of each connection.
+    if (!low_delay_set) {
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        low_delay_set = true;
+    }
     const qint64 written = socket.write(frame);
     socket.waitForBytesWritten(10);
     return written == frame.size();

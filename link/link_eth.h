@@ -53,4 +53,5 @@ private:
     qint32 protocol = 0;
     quint8 address = 0;
     quint16 transaction_id = 0;
+    bool low_delay_set = false;
 };
