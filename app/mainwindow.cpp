@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QLabel>
 #include <QTimer>
 
 #include <cstring>
+#include <limits>
 
 using __zrb_module::CZRB_module_interface;
 
@@ -52,6 +54,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
     QApplication::setFont(font);
 
     ui->setupUi(this);
+    // The counters change on every tick; a label of fixed size does not make the window lay
+    // itself out again each time. It is as wide as the longest text the counters can give.
+    QLabel* counters = ui->ConnectionStatus_TxtLb;
+    const QString widest = QStringLiteral("Пакетов всего: %1, из них с ошибкой: %1, макс. серия ошибок: %1")
+                               .arg(QString::number(std::numeric_limits<qint32>::min()));
+    counters->setFixedSize(counters->fontMetrics().horizontalAdvance(widest) + 2 * counters->margin() + 4,
+                           counters->sizeHint().height());
 
     ui->Connection_UsbSel_RdBtn->setChecked(true);
     on_Connection_UsbSel_RdBtn_clicked();
