@@ -200,6 +200,7 @@ private slots:
         QCOMPARE(shown, listing);
 
         QCOMPARE(window->windowTitle(), QStringLiteral("ZRB Demo"));
+        window->show(); // the laid-out form fits the size it is given
         QCOMPARE(window->size(), QSize(785, 717));
         QCOMPARE(QApplication::font().pointSize(), 8);
         QCOMPARE(window->get_poll_timer()->interval(), 10);
