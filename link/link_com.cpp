@@ -77,7 +77,10 @@ bool link_com::send(const quint8* packet, unsigned length) {
         return false;
     const QByteArray frame = serial_frame::build(address, packet, length);
     const qint64 written = port.write(frame);
-    port.waitForBytesWritten(10);
+    // A small frame usually leaves in this one write; wait (up to 10 ms) only for what did not.
+    port.flush();
+    if (port.bytesToWrite() > 0)
+        port.waitForBytesWritten(10);
     return written == frame.size();
 }
 

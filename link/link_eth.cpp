@@ -87,7 +87,10 @@ bool link_eth::write_frame(const QByteArray& frame) {
         low_delay_set = true;
     }
     const qint64 written = socket.write(frame);
-    socket.waitForBytesWritten(10);
+    // A small frame usually leaves in this one write; wait (up to 10 ms) only for what did not.
+    socket.flush();
+    if (socket.bytesToWrite() > 0)
+        socket.waitForBytesWritten(10);
     return written == frame.size();
 }
 
