@@ -29,11 +29,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
 
     context.connection_state = link_context::disconnected;
     context.disconnect_requested = 0;
-    context.packets_total = 0;
-    context.packets_failed = 0;
-    context.max_error_series = 0;
-    context.error_series = 0;
-    context.skip_receive = 1;
+    context.restart_counters();
 
     log_event(QStringLiteral("Запуск программы"), 1);
 
@@ -326,11 +322,7 @@ void MainWindow::connect_device() {
     context.connection_state = link_context::no_connection;
     context.disconnect_requested = 0;
     context.tx.attach(context.tx_bytes, packet_buffer::max_size, true);
-    context.packets_total = 0;
-    context.packets_failed = 0;
-    context.max_error_series = 0;
-    context.error_series = 0;
-    context.skip_receive = 1;
+    context.restart_counters();
     context.rx_bytes[0] = 0;
 
     structure.delete_modules();

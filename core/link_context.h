@@ -40,4 +40,13 @@ struct link_context {
     qint32 max_error_series = 0;
     qint32 error_series = 0;
     quint8 skip_receive = 1;
+
+    // A new exchange: the counters from zero, and the first tick sends without reading.
+    void restart_counters() {
+        packets_total = 0;
+        packets_failed = 0;
+        max_error_series = 0;
+        error_series = 0;
+        skip_receive = 1;
+    }
 };

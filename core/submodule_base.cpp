@@ -1,8 +1,6 @@
 #include "core/submodule_base.h"
 
-#include "core/event_log.h"
-
-#include <cstring>
+#include "core/record_helpers.h"
 
 namespace __zrb_submodule {
 
@@ -17,30 +15,22 @@ CZRB_submodule_base::CZRB_submodule_base(const QString& name, quint16 type_word,
 }
 
 void CZRB_submodule_base::log(const QString& text, int level) {
-    event_log::instance().write(QStringLiteral("%1:  %2").arg(name, text), level);
+    zrb_records::log_named(name, text, level);
 }
 
 bool CZRB_submodule_base::report_answer(const command_data& answer, const QString& accepted,
                                         const QString& refused) {
-    if (answer.length != 1 || !answer.data)
-        return false;
-    if (answer.data[0] == 0xF0) {
-        log(accepted, 2);
-        return true;
-    }
-    log(refused, 3);
-    return false;
+    return zrb_records::judge_answer(name, answer, accepted, refused);
 }
 
 bool CZRB_submodule_base::queue(quint8 command, const quint8* payload, quint8 length) {
-    return context && context->tx.add_record(module_number, command, payload, length);
+    return zrb_records::queue(context, module_number, command, payload, length);
 }
 
 bool CZRB_submodule_base::queue_logged(quint8 command, const quint8* payload, quint8 length,
                                        const QString& action, const QString& postponed) {
-    const bool queued = queue(command, payload, length);
-    log(queued ? action : postponed, queued ? 0 : 3);
-    return queued;
+    return zrb_records::queue_logged(name, context, module_number, command, payload, length, action,
+                                     postponed);
 }
 
 void CZRB_submodule_base::request_settings() {
@@ -75,17 +65,15 @@ bool CZRB_submodule_base::standard_answer(const command_data& answer, void* sett
 }
 
 bool CZRB_submodule_base::take_settings(const command_data& answer, void* block, quint8 size) {
-    if (!block || answer.length != size || (size > 0 && !answer.data))
+    if (!zrb_records::copy_block(answer, block, size))
         return false;
-    if (size > 0)
-        std::memcpy(block, answer.data, size);
     settings_needed = 0;
     log(QStringLiteral("настройки подмодуля обновлены"), 2);
     return true;
 }
 
 bool CZRB_submodule_base::is_shown() const {
-    return context && context->device && context->device->current_module == module_number;
+    return zrb_records::is_shown(context, module_number);
 }
 
 void CZRB_submodule_base::log_fetch_failed() {

@@ -8,11 +8,7 @@ namespace zrb_test {
 void poll_loop::connected() {
     context.connection_state = link_context::no_connection;
     context.disconnect_requested = 0;
-    context.packets_total = 0;
-    context.packets_failed = 0;
-    context.max_error_series = 0;
-    context.error_series = 0;
-    context.skip_receive = 1;
+    context.restart_counters();
     context.tx.attach(context.tx_bytes, packet_buffer::max_size, true);
     ticks = 0;
 }
