@@ -91,8 +91,8 @@ struct expectation {
     int total = 0;
     int failed = 0;
     int max_series = 0;
-    int losses = 0;
-    int restores = 0;
+    QVector<int> losses;   // ticks whose flush shows the loss message
+    QVector<int> restores; // ticks whose flush shows the restore message
 };
 
 // What the poll loop must count over `ticks` ticks: tick 1 only sends, tick t reads the answer
@@ -105,11 +105,11 @@ expectation expect(const fault_plan& plan, int ticks) {
         if (plan.receive_fails(quint64(t - 2))) {
             ++e.failed;
             if (++series == 30)
-                ++e.losses;
+                e.losses << t;
             e.max_series = qMax(e.max_series, series);
         } else {
             if (series >= 30)
-                ++e.restores;
+                e.restores << t;
             series = 0;
         }
     }
@@ -153,7 +153,8 @@ class test_soak : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(eth->get_socket().state(), QAbstractSocket::ConnectedState, 5000);
 
         auto* log_view = widget<QTextEdit>(window, "SystemLog_TxtEdt");
-        int losses = 0, restores = 0, discovered = 0;
+        QVector<int> losses, restores;
+        int discovered = 0;
         for (int t = 1; t <= ticks; ++t) {
             const quint64 frames = dev.frames();
             window.screen_update();
@@ -177,8 +178,10 @@ class test_soak : public QObject {
             // the log view keeps every line; count the messages as they arrive and keep it small
             const QString text = log_view->toPlainText();
             if (!text.isEmpty()) {
-                losses += text.count(lost_text);
-                restores += text.count(restored_text);
+                for (int n = text.count(lost_text); n > 0; --n)
+                    losses << t;
+                for (int n = text.count(restored_text); n > 0; --n)
+                    restores << t;
                 discovered += text.count(discovered_text);
                 log_view->clear();
             }
@@ -190,7 +193,7 @@ class test_soak : public QObject {
         QCOMPARE(ctx.max_error_series, e.max_series);
         QCOMPARE(losses, e.losses);
         QCOMPARE(restores, e.restores);
-        QCOMPARE(e.losses, 3);
+        QCOMPARE(e.losses.size(), 3);
         QCOMPARE(e.max_series, 45);
         QCOMPARE(discovered, 1);
         // every module of the demo device got its place, the discovery object stays last
