@@ -23,6 +23,11 @@ public:
     // Writes the answer packet at the start of `area` (255 bytes) and returns its length; 0: no valid answer.
     virtual int receive(quint8* area) = 0;
 
+    // The largest request packet the link can send and the largest answer packet it can bring back
+    // (frame overheads differ per link and, on Ethernet, per frame form).
+    virtual int max_request_size() const = 0;
+    virtual int max_answer_size() const = 0;
+
     int state = closed;
     const int type;
 };

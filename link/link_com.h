@@ -25,6 +25,8 @@ public:
     void configure(const void* settings, int size) override;
     bool send(const quint8* packet, unsigned length) override;
     int receive(quint8* area) override;
+    int max_request_size() const override { return 252; }
+    int max_answer_size() const override { return 250; }
 
     // Opens a port that the system listing does not show (a pseudo-terminal, for one).
     bool open_port(const QString& name);

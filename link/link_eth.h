@@ -40,6 +40,8 @@ public:
     void configure(const void* settings, int size) override;
     bool send(const quint8* packet, unsigned length) override;
     int receive(quint8* area) override;
+    int max_request_size() const override { return protocol == 1 ? 255 : 252; }
+    int max_answer_size() const override { return protocol == 1 ? 246 : 250; }
 
     const QTcpSocket& get_socket() const { return socket; }
     quint16 get_transaction_id() const { return transaction_id; }

@@ -40,6 +40,8 @@ public:
     void configure(const void* settings, int size) override;
     bool send(const quint8* packet, unsigned length) override;
     int receive(quint8* area) override;
+    int max_request_size() const override { return 249; }
+    int max_answer_size() const override { return 250; }
 
     const hid_wrapper& get_hid() const { return hid; }
 

@@ -90,6 +90,8 @@ public:
         state = inner->state;
         return n;
     }
+    int max_request_size() const override { return inner->max_request_size(); }
+    int max_answer_size() const override { return inner->max_answer_size(); }
 
     link_base* const inner;
     double io_seconds = 0;
