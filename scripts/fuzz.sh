@@ -43,7 +43,7 @@ report() {
 }
 
 echo "=== fuzzing every target for ${seconds}s, $cores at a time"
-declare -A running # pid -> target
+declare -A running=() # pid -> target
 while read -r target; do
   [ -n "$target" ] || continue
   if [ "${#running[@]}" -ge "$cores" ]; then
