@@ -1,25 +1,11 @@
 #include "modules/virtual_io/module_virtual_io_wnd.h"
 
+#include "core/ui/write_back.h"
 #include "ui_module_virtual_io_wnd.h"
 
 using namespace __zrb_m_virtual_io;
 
 namespace {
-
-// Shows a device code as the combo's item; a code the combo has no item for shows no item (the
-// slots ignore index -1, so the byte stays as the device sent it).
-void show_code(QComboBox* combo, int code) {
-    combo->setCurrentIndex(code >= 0 && code < combo->count() ? code : -1);
-}
-
-// "1" to `count`, refilled only when the count changes (the first item then becomes current).
-void refill_numbered(QComboBox* combo, int count) {
-    if (combo->count() == count)
-        return;
-    combo->clear();
-    for (int i = 1; i <= count; ++i)
-        combo->addItem(QString::number(i));
-}
 
 void set_bit(quint32& word, int bit, bool on) {
     if (on)
@@ -43,6 +29,9 @@ module_virtual_io_wnd::module_virtual_io_wnd(QWidget* parent, quint16 type_word,
     : QWidget(parent), CZRB_virtual_io(type_word, context, module_number, owner_data),
       ui(new Ui::module_virtual_io_wnd) {
     ui->setupUi(this);
+    header = on_off_header(
+        ui->VirtualIO_State_Txt, ui->VirtualIO_StateChange_Btn,
+        {ui->VirtualIO_GroupFieldName_GpBx, ui->VirtualIO_SettingsSet_Btn, ui->VirtualIO_SettingsUpd_Btn});
 }
 
 module_virtual_io_wnd::~module_virtual_io_wnd() {
@@ -117,7 +106,7 @@ void module_virtual_io_wnd::on_VirtualIO_log_inputs_addr_CmbBx_currentIndexChang
 }
 
 void module_virtual_io_wnd::on_VirtualIO_StateChange_Btn_clicked() {
-    set_state(state == 0 ? 1 : 0);
+    set_state(on_off_header::toggled(state));
 }
 
 void module_virtual_io_wnd::on_VirtualIO_inputs_type_CmbBx_currentIndexChanged(int) {
@@ -150,33 +139,33 @@ void module_virtual_io_wnd::on_VirtualIO_log_inputs_state_CmbBx_currentIndexChan
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_inputs_src_type_CmbBx_currentIndexChanged(int index) {
-    if (auto* r = selected_logical_input(); r && index >= 0)
-        r->source1_type = quint8(index);
+    if (auto* r = selected_logical_input())
+        write_back::from_combo(index, r->source1_type);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_inputs_src1_trigger_CmbBx_currentIndexChanged(int index) {
-    if (auto* r = selected_logical_input(); r && index >= 0)
-        r->source1_trigger = quint8(index);
+    if (auto* r = selected_logical_input())
+        write_back::from_combo(index, r->source1_trigger);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_inputs_src2_type_CmbBx_currentIndexChanged(int index) {
-    if (auto* r = selected_logical_input(); r && index >= 0)
-        r->source2_type = quint8(index);
+    if (auto* r = selected_logical_input())
+        write_back::from_combo(index, r->source2_type);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_inputs_src2_addr_CmbBx_currentIndexChanged(int index) {
-    if (auto* r = selected_logical_input(); r && index >= 0)
-        r->source2_address = quint8(index);
+    if (auto* r = selected_logical_input())
+        write_back::from_combo(index, r->source2_address);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_inputs_src2_trigger_CmbBx_currentIndexChanged(int index) {
-    if (auto* r = selected_logical_input(); r && index >= 0)
-        r->source2_trigger = quint8(index);
+    if (auto* r = selected_logical_input())
+        write_back::from_combo(index, r->source2_trigger);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_inputs_operation_CmbBx_currentIndexChanged(int index) {
-    if (auto* r = selected_logical_input(); r && index >= 0)
-        r->operation = quint8(index);
+    if (auto* r = selected_logical_input())
+        write_back::from_combo(index, r->operation);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_outputs_type_CmbBx_currentIndexChanged(int) {
@@ -211,13 +200,13 @@ void module_virtual_io_wnd::on_VirtualIO_log_outputs_state_CmbBx_currentIndexCha
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_outputs_dst_CmbBx_currentIndexChanged(int index) {
-    if (auto* r = selected_logical_output(); r && index >= 0)
-        r->destination = quint8(index);
+    if (auto* r = selected_logical_output())
+        write_back::from_combo(index, r->destination);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_outputs_op_CmbBx_currentIndexChanged(int index) {
-    if (auto* r = selected_logical_output(); r && index >= 0)
-        r->operation = quint8(index);
+    if (auto* r = selected_logical_output())
+        write_back::from_combo(index, r->operation);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_GroupField_Switch_Btn_clicked() {
@@ -226,13 +215,13 @@ void module_virtual_io_wnd::on_VirtualIO_GroupField_Switch_Btn_clicked() {
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_outputs_dst_addr_CmbBx_currentIndexChanged(int index) {
-    if (auto* r = selected_logical_output(); r && index >= 0)
-        r->address = quint8(index);
+    if (auto* r = selected_logical_output())
+        write_back::from_combo(index, r->address);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_inputs_src1_addr_CmbBx_currentIndexChanged(int index) {
-    if (auto* r = selected_logical_input(); r && index >= 0)
-        r->source1_address = quint8(index);
+    if (auto* r = selected_logical_input())
+        write_back::from_combo(index, r->source1_address);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_timers_pulse_SpnBx_currentIndexChanged(int index) {
@@ -265,9 +254,9 @@ void module_virtual_io_wnd::gui_update() {
     if (!on || settings_needed)
         return;
 
-    refill_numbered(ui->VirtualIO_log_inputs_addr_CmbBx, logical_input_count);
-    refill_numbered(ui->VirtualIO_timers_addr_CmbBx, timer_count);
-    refill_numbered(ui->VirtualIO_log_outputs_addr_CmbBx, logical_output_count);
+    write_back::numbered(ui->VirtualIO_log_inputs_addr_CmbBx, logical_input_count);
+    write_back::numbered(ui->VirtualIO_timers_addr_CmbBx, timer_count);
+    write_back::numbered(ui->VirtualIO_log_outputs_addr_CmbBx, logical_output_count);
 
     switch (ui->VirtualIO_GroupField_StcWdg->currentIndex()) {
     case 0:
@@ -296,20 +285,17 @@ void module_virtual_io_wnd::show_inputs_page() {
         // Each combo's slot writes what it shows back into the record: take a copy first.
         const logical_input_record shown = *r;
         ui->VirtualIO_log_inputs_state_CmbBx->setCurrentIndex(shown.state != 0 ? 1 : 0);
-        show_code(ui->VirtualIO_log_inputs_operation_CmbBx, shown.operation);
-        show_code(ui->VirtualIO_log_inputs_src1_addr_CmbBx, shown.source1_address);
-        show_code(ui->VirtualIO_log_inputs_src1_trigger_CmbBx, shown.source1_trigger);
-        show_code(ui->VirtualIO_log_inputs_src_type_CmbBx, shown.source1_type);
-        show_code(ui->VirtualIO_log_inputs_src2_addr_CmbBx, shown.source2_address);
-        show_code(ui->VirtualIO_log_inputs_src2_trigger_CmbBx, shown.source2_trigger);
-        show_code(ui->VirtualIO_log_inputs_src2_type_CmbBx, shown.source2_type);
+        write_back::combo(ui->VirtualIO_log_inputs_operation_CmbBx, shown.operation);
+        write_back::combo(ui->VirtualIO_log_inputs_src1_addr_CmbBx, shown.source1_address);
+        write_back::combo(ui->VirtualIO_log_inputs_src1_trigger_CmbBx, shown.source1_trigger);
+        write_back::combo(ui->VirtualIO_log_inputs_src_type_CmbBx, shown.source1_type);
+        write_back::combo(ui->VirtualIO_log_inputs_src2_addr_CmbBx, shown.source2_address);
+        write_back::combo(ui->VirtualIO_log_inputs_src2_trigger_CmbBx, shown.source2_trigger);
+        write_back::combo(ui->VirtualIO_log_inputs_src2_type_CmbBx, shown.source2_type);
     }
     if (timer_record* t = selected_timer()) {
         const timer_record shown = *t;
-        QSpinBox* divider = ui->VirtualIO_timers_time_SpnBx;
-        divider->setValue(shown.divider);
-        // A divider outside the editor's range comes back limited, whatever was on screen before.
-        t->divider = divider->value();
+        write_back::spin(ui->VirtualIO_timers_time_SpnBx, t->divider);
         ui->VirtualIO_timers_pulse_SpnBx->setCurrentIndex(shown.mode != 0 ? 1 : 0);
     }
 }
@@ -322,9 +308,9 @@ void module_virtual_io_wnd::show_outputs_page() {
     if (const logical_output_record* r = selected_logical_output()) {
         const logical_output_record shown = *r;
         ui->VirtualIO_log_outputs_state_CmbBx->setCurrentIndex(shown.state != 0 ? 1 : 0);
-        show_code(ui->VirtualIO_log_outputs_dst_CmbBx, shown.destination);
-        show_code(ui->VirtualIO_log_outputs_op_CmbBx, shown.operation);
-        show_code(ui->VirtualIO_log_outputs_dst_addr_CmbBx, shown.address);
+        write_back::combo(ui->VirtualIO_log_outputs_dst_CmbBx, shown.destination);
+        write_back::combo(ui->VirtualIO_log_outputs_op_CmbBx, shown.operation);
+        write_back::combo(ui->VirtualIO_log_outputs_dst_addr_CmbBx, shown.address);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/on_off_header.h"
 #include "modules/virtual_io/virtual_io.h"
 
 #include <QWidget>
@@ -66,4 +67,5 @@ private:
     void show_status_page();
 
     Ui::module_virtual_io_wnd* ui;
+    on_off_header header;
 };
