@@ -140,32 +140,32 @@ void module_virtual_io_wnd::on_VirtualIO_log_inputs_state_CmbBx_currentIndexChan
 
 void module_virtual_io_wnd::on_VirtualIO_log_inputs_src_type_CmbBx_currentIndexChanged(int index) {
     if (auto* r = selected_logical_input())
-        write_back::from_combo(index, r->source1_type);
+        r->source1_type = write_back::from_combo(index, r->source1_type);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_inputs_src1_trigger_CmbBx_currentIndexChanged(int index) {
     if (auto* r = selected_logical_input())
-        write_back::from_combo(index, r->source1_trigger);
+        r->source1_trigger = write_back::from_combo(index, r->source1_trigger);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_inputs_src2_type_CmbBx_currentIndexChanged(int index) {
     if (auto* r = selected_logical_input())
-        write_back::from_combo(index, r->source2_type);
+        r->source2_type = write_back::from_combo(index, r->source2_type);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_inputs_src2_addr_CmbBx_currentIndexChanged(int index) {
     if (auto* r = selected_logical_input())
-        write_back::from_combo(index, r->source2_address);
+        r->source2_address = write_back::from_combo(index, r->source2_address);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_inputs_src2_trigger_CmbBx_currentIndexChanged(int index) {
     if (auto* r = selected_logical_input())
-        write_back::from_combo(index, r->source2_trigger);
+        r->source2_trigger = write_back::from_combo(index, r->source2_trigger);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_inputs_operation_CmbBx_currentIndexChanged(int index) {
     if (auto* r = selected_logical_input())
-        write_back::from_combo(index, r->operation);
+        r->operation = write_back::from_combo(index, r->operation);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_outputs_type_CmbBx_currentIndexChanged(int) {
@@ -201,12 +201,12 @@ void module_virtual_io_wnd::on_VirtualIO_log_outputs_state_CmbBx_currentIndexCha
 
 void module_virtual_io_wnd::on_VirtualIO_log_outputs_dst_CmbBx_currentIndexChanged(int index) {
     if (auto* r = selected_logical_output())
-        write_back::from_combo(index, r->destination);
+        r->destination = write_back::from_combo(index, r->destination);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_outputs_op_CmbBx_currentIndexChanged(int index) {
     if (auto* r = selected_logical_output())
-        write_back::from_combo(index, r->operation);
+        r->operation = write_back::from_combo(index, r->operation);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_GroupField_Switch_Btn_clicked() {
@@ -216,12 +216,12 @@ void module_virtual_io_wnd::on_VirtualIO_GroupField_Switch_Btn_clicked() {
 
 void module_virtual_io_wnd::on_VirtualIO_log_outputs_dst_addr_CmbBx_currentIndexChanged(int index) {
     if (auto* r = selected_logical_output())
-        write_back::from_combo(index, r->address);
+        r->address = write_back::from_combo(index, r->address);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_log_inputs_src1_addr_CmbBx_currentIndexChanged(int index) {
     if (auto* r = selected_logical_input())
-        write_back::from_combo(index, r->source1_address);
+        r->source1_address = write_back::from_combo(index, r->source1_address);
 }
 
 void module_virtual_io_wnd::on_VirtualIO_timers_pulse_SpnBx_currentIndexChanged(int index) {
@@ -295,7 +295,7 @@ void module_virtual_io_wnd::show_inputs_page() {
     }
     if (timer_record* t = selected_timer()) {
         const timer_record shown = *t;
-        write_back::spin(ui->VirtualIO_timers_time_SpnBx, t->divider);
+        t->divider = write_back::spin(ui->VirtualIO_timers_time_SpnBx, t->divider);
         ui->VirtualIO_timers_pulse_SpnBx->setCurrentIndex(shown.mode != 0 ? 1 : 0);
     }
 }
