@@ -244,14 +244,7 @@ void module_virtual_io_wnd::on_VirtualIO_SettingsSet_Btn_clicked() {
 // --- refresh --------------------------------------------------------------------------------------
 
 void module_virtual_io_wnd::gui_update() {
-    const bool on = state == 0;
-    ui->VirtualIO_State_Txt->setText(on ? QStringLiteral("Состояние: включен")
-                                        : QStringLiteral("Состояние: выключен"));
-    ui->VirtualIO_StateChange_Btn->setText(on ? QStringLiteral("Выключить") : QStringLiteral("Включить"));
-    ui->VirtualIO_GroupFieldName_GpBx->setEnabled(on);
-    ui->VirtualIO_SettingsSet_Btn->setEnabled(on);
-    ui->VirtualIO_SettingsUpd_Btn->setEnabled(on);
-    if (!on || settings_needed)
+    if (!header.show(state) || settings_needed)
         return;
 
     write_back::numbered(ui->VirtualIO_log_inputs_addr_CmbBx, logical_input_count);
