@@ -8,6 +8,10 @@ namespace {
 
 struct zone_behaviour : module_behaviour {
     bool handle(module_state& m, const request_record& r, QByteArray& answer) override {
+        if (r.command == 8 && m.settings.isEmpty() && r.payload.isEmpty()) {
+            answer = QByteArray(1, char(accept_byte)); // no zones: an empty table is the right one
+            return true;
+        }
         if (r.command != 20 || m.answers.contains(20))
             return false;
         answer = QByteArray(1, char(quint8(m.settings.size() / 20)));
