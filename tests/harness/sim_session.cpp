@@ -62,7 +62,7 @@ bool sim_session::open() {
             return false;
     }
     loop.link = link.get();
-    context.link = link.get(); // as the main window's: modules judge their blocks by its ceilings
+    context.link = link.get();
     loop.connected();
     return true;
 }
