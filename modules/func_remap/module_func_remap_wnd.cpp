@@ -1,6 +1,7 @@
 #include "modules/func_remap/module_func_remap_wnd.h"
 
 #include "core/function_names.h"
+#include "core/ui/write_back.h"
 #include "ui_module_func_remap_wnd.h"
 
 using namespace __zrb_m_func_remap;
@@ -8,18 +9,6 @@ using __zrb_module::CZRB_module_base;
 using __zrb_module::CZRB_module_interface;
 
 namespace {
-
-// Shows a device code as the combo's item of that index; a code without an item shows no item
-// (and the field keeps the code, as the slots ignore index -1).
-void show_code(QComboBox* box, quint8 code) {
-    box->setCurrentIndex(code < box->count() ? code : -1);
-}
-
-// An edit slot's field: a real item's index only.
-void store(quint8& field, int index) {
-    if (index >= 0)
-        field = quint8(index);
-}
 
 template <class R> R* item_of(std::vector<R>& records, int count, const QComboBox* list) {
     const int i = list->currentIndex();
@@ -42,6 +31,7 @@ module_func_remap_wnd::module_func_remap_wnd(QWidget* parent, quint16 type_word,
     : QWidget(parent), CZRB_func_remap(type_word, context, module_number, owner_data),
       ui(new Ui::module_func_remap_wnd) {
     ui->setupUi(this);
+    header = on_off_header(ui->Remap_State_Txt, ui->Remap_StateChange_Btn);
 }
 
 module_func_remap_wnd::~module_func_remap_wnd() {
@@ -96,34 +86,34 @@ void module_func_remap_wnd::gui_update() {
         return size_t(i) < output_functions.size() ? function_name(output_functions[size_t(i)], false)
                                                    : function_names::unknown();
     });
-    refill(ui->Remap_Bypass_func_CmbBx, bypass_count, [](int i) { return QString::number(i + 1); });
+    write_back::numbered(ui->Remap_Bypass_func_CmbBx, bypass_count);
 
     if (const input_record* r = selected_input()) {
         const input_record shown = *r; // each combo's slot writes back into the record
         ui->Remap_InFunc_state_CmbBx->setCurrentIndex(shown.state != 0 ? 1 : 0);
-        show_code(ui->Remap_InFunc_src_CmbBx, shown.source);
-        show_code(ui->Remap_InFunc_trg_CmbBx, shown.trigger);
-        show_code(ui->Remap_InFunc_addr_CmbBx, shown.address);
+        write_back::combo(ui->Remap_InFunc_src_CmbBx, shown.source);
+        write_back::combo(ui->Remap_InFunc_trg_CmbBx, shown.trigger);
+        write_back::combo(ui->Remap_InFunc_addr_CmbBx, shown.address);
     }
     if (const output_record* r = selected_output()) {
         const output_record shown = *r;
         ui->Remap_OutFunc_state_CmbBx->setCurrentIndex(shown.state != 0 ? 1 : 0);
-        show_code(ui->Remap_OutFunc_dst_CmbBx, shown.destination);
-        show_code(ui->Remap_OutFunc_addr_CmbBx, shown.address);
+        write_back::combo(ui->Remap_OutFunc_dst_CmbBx, shown.destination);
+        write_back::combo(ui->Remap_OutFunc_addr_CmbBx, shown.address);
     }
     if (const bypass_record* r = selected_bypass()) {
         const bypass_record shown = *r;
         ui->Remap_Bypass_state_CmbBx->setCurrentIndex(shown.state != 0 ? 1 : 0);
-        show_code(ui->Remap_Bypass_src_type_CmbBx, shown.source);
-        show_code(ui->Remap_Bypass_src_trg_CmbBx, shown.trigger);
-        show_code(ui->Remap_Bypass_src_addr_CmbBx, shown.source_address);
-        show_code(ui->Remap_Bypass_dst_type_CmbBx, shown.destination);
-        show_code(ui->Remap_Bypass_dst_addr_CmbBx, shown.destination_address);
+        write_back::combo(ui->Remap_Bypass_src_type_CmbBx, shown.source);
+        write_back::combo(ui->Remap_Bypass_src_trg_CmbBx, shown.trigger);
+        write_back::combo(ui->Remap_Bypass_src_addr_CmbBx, shown.source_address);
+        write_back::combo(ui->Remap_Bypass_dst_type_CmbBx, shown.destination);
+        write_back::combo(ui->Remap_Bypass_dst_addr_CmbBx, shown.destination_address);
     }
 }
 
 void module_func_remap_wnd::on_Remap_StateChange_Btn_clicked() {
-    set_state(state == 0 ? 1 : 0);
+    set_state(on_off_header::toggled(get_state()));
 }
 
 void module_func_remap_wnd::on_Remap_Settings_upd_Btn_clicked() {
@@ -146,17 +136,17 @@ void module_func_remap_wnd::on_Remap_InFunc_state_CmbBx_currentIndexChanged(int 
 
 void module_func_remap_wnd::on_Remap_InFunc_src_CmbBx_currentIndexChanged(int index) {
     if (input_record* r = selected_input())
-        store(r->source, index);
+        r->source = write_back::from_combo(index, r->source);
 }
 
 void module_func_remap_wnd::on_Remap_InFunc_addr_CmbBx_currentIndexChanged(int index) {
     if (input_record* r = selected_input())
-        store(r->address, index);
+        r->address = write_back::from_combo(index, r->address);
 }
 
 void module_func_remap_wnd::on_Remap_InFunc_trg_CmbBx_currentIndexChanged(int index) {
     if (input_record* r = selected_input())
-        store(r->trigger, index);
+        r->trigger = write_back::from_combo(index, r->trigger);
 }
 
 void module_func_remap_wnd::on_Remap_OutFunc_func_CmbBx_currentIndexChanged(int index) {
@@ -171,12 +161,12 @@ void module_func_remap_wnd::on_Remap_OutFunc_state_CmbBx_currentIndexChanged(int
 
 void module_func_remap_wnd::on_Remap_OutFunc_dst_CmbBx_currentIndexChanged(int index) {
     if (output_record* r = selected_output())
-        store(r->destination, index);
+        r->destination = write_back::from_combo(index, r->destination);
 }
 
 void module_func_remap_wnd::on_Remap_OutFunc_addr_CmbBx_currentIndexChanged(int index) {
     if (output_record* r = selected_output())
-        store(r->address, index);
+        r->address = write_back::from_combo(index, r->address);
 }
 
 void module_func_remap_wnd::on_Remap_Bypass_func_CmbBx_currentIndexChanged(int index) {
@@ -191,25 +181,25 @@ void module_func_remap_wnd::on_Remap_Bypass_state_CmbBx_currentIndexChanged(int 
 
 void module_func_remap_wnd::on_Remap_Bypass_src_type_CmbBx_currentIndexChanged(int index) {
     if (bypass_record* r = selected_bypass())
-        store(r->source, index);
+        r->source = write_back::from_combo(index, r->source);
 }
 
 void module_func_remap_wnd::on_Remap_Bypass_src_addr_CmbBx_currentIndexChanged(int index) {
     if (bypass_record* r = selected_bypass())
-        store(r->source_address, index);
+        r->source_address = write_back::from_combo(index, r->source_address);
 }
 
 void module_func_remap_wnd::on_Remap_Bypass_src_trg_CmbBx_currentIndexChanged(int index) {
     if (bypass_record* r = selected_bypass())
-        store(r->trigger, index);
+        r->trigger = write_back::from_combo(index, r->trigger);
 }
 
 void module_func_remap_wnd::on_Remap_Bypass_dst_type_CmbBx_currentIndexChanged(int index) {
     if (bypass_record* r = selected_bypass())
-        store(r->destination, index);
+        r->destination = write_back::from_combo(index, r->destination);
 }
 
 void module_func_remap_wnd::on_Remap_Bypass_dst_addr_CmbBx_currentIndexChanged(int index) {
     if (bypass_record* r = selected_bypass())
-        store(r->destination_address, index);
+        r->destination_address = write_back::from_combo(index, r->destination_address);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/on_off_header.h"
 #include "modules/func_remap/func_remap.h"
 
 #include <QWidget>
@@ -52,4 +53,5 @@ private:
     __zrb_m_func_remap::bypass_record* selected_bypass();
 
     Ui::module_func_remap_wnd* ui;
+    on_off_header header;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/on_off_header.h"
 #include "modules/zone/zone.h"
 
 #include <QWidget>
@@ -33,4 +34,5 @@ private:
     __zrb_m_zone::zone_record* selected();
 
     Ui::module_zone_wnd* ui;
+    on_off_header header;
 };
