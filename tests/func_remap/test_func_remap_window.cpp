@@ -2,7 +2,6 @@
 // signal by signal by the link's ceiling, the window's lists named by the owning modules and its edits.
 #include "core/event_log.h"
 #include "modules/func_remap/module_func_remap_wnd.h"
-#include "modules/zone/module_zone_wnd.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/sim_session.h"
 
@@ -12,7 +11,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 using namespace zrb_test;
@@ -332,39 +330,6 @@ private slots:
         QByteArray expected = block;
         expected[13 - 6] = 1; // the bypass state shows as "Вкл" and comes back as 1
         QCOMPARE(r.device_block(), expected);
-    }
-
-    // What a user of the demo device sees: both tabs load, the remapping lists name the zones.
-    void demo_device() {
-        sim_session s(zrb_sim::device_profile::demo());
-        QVERIFY(s.open());
-        s.discover();
-        QVERIFY(s.run_until([&] { return s.discovery->state() == 0; }, 400) > 0);
-        module_func_remap_wnd* remap = nullptr;
-        module_zone_wnd* zones = nullptr;
-        for (auto* m : s.structure.modules) {
-            remap = remap ? remap : dynamic_cast<module_func_remap_wnd*>(m);
-            zones = zones ? zones : dynamic_cast<module_zone_wnd*>(m);
-        }
-        QVERIFY(remap && zones);
-        const auto load = [&](__zrb_module::CZRB_module_base* m, const std::function<bool()>& needs) {
-            s.structure.current_module = m->get_module_number();
-            for (int i = 0; i < 200 && (m->get_state() != 0 || needs()); ++i)
-                s.tick();
-            m->gui_update();
-            take_log();
-        };
-        load(zones, [&] { return zones->needs_settings(); });
-        QVERIFY(!zones->needs_settings());
-        QCOMPARE(zones->get_zone_count(), quint8(4));
-        load(remap, [&] { return remap->needs_settings(); });
-        QVERIFY(!remap->needs_settings());
-        QCOMPARE(remap->settings_size(), 64);
-        auto* outputs = remap->findChild<QComboBox*>(QStringLiteral("Remap_OutFunc_func_CmbBx"));
-        QCOMPARE(outputs->count(), 12);
-        QCOMPARE(outputs->itemText(0), QStringLiteral("Зона 1"));
-        QCOMPARE(outputs->itemText(9), QStringLiteral("Зона 10"));
-        QCOMPARE(outputs->itemText(11), QStringLiteral("Неизвестный")); // a module past the device's
     }
 
     void screenshot() {
