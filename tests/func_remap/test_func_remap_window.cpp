@@ -219,6 +219,23 @@ private slots:
                  r.device_block().right(60));
     }
 
+    // The profile a user can give the demo (ZRB_DEMO_PROFILE) to see the signal-by-signal transfer.
+    void profile_of_270_bytes() {
+        zrb_sim::device_profile p;
+        QString error;
+        QVERIFY2(
+            zrb_sim::device_profile::load(QStringLiteral(ZRB_SIM_PROFILES "/func_remap_270.json"), p, &error),
+            qPrintable(error));
+        p.modules.insert(2, module(0x0B03)); // the remapping module as module 4, as in the other cases
+        p.modules.insert(3, module(0x0A14));
+        session r(p);
+        QVERIFY(r.start());
+        QVERIFY(r.load());
+        QCOMPARE(r.wnd->settings_size(), 270);
+        QCOMPARE(r.commands().count(25) + r.commands().count(26) + r.commands().count(27), 70);
+        QCOMPARE(r.items("Remap_OutFunc_func_CmbBx").at(1), QStringLiteral("Зона 2"));
+    }
+
     void no_inputs() {
         session r(profile(0, 3, 0));
         QVERIFY(r.start());
