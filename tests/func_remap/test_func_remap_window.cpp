@@ -223,9 +223,9 @@ private slots:
     void profile_of_270_bytes() {
         zrb_sim::device_profile p;
         QString error;
-        QVERIFY2(
-            zrb_sim::device_profile::load(QStringLiteral(ZRB_SIM_PROFILES "/func_remap_270.json"), p, &error),
-            qPrintable(error));
+        QVERIFY2(zrb_sim::device_profile::load(QString::fromUtf8(ZRB_SIM_PROFILES "/func_remap_270.json"), p,
+                                               &error),
+                 qPrintable(error));
         p.modules.insert(2, module(0x0B03)); // the remapping module as module 4, as in the other cases
         p.modules.insert(3, module(0x0A14));
         session r(p);
