@@ -97,7 +97,7 @@ private slots:
         f.h.answer(0, 7, table);
         QVERIFY(!f.zone->needs_settings());
         QCOMPARE(f.h.log(), (QVector<log_line>{{loaded_text, 2}}));
-        QCOMPARE(f.zone->zone(0)->coordinate1, qint64(-5));
+        QCOMPARE(qint64(f.zone->zone(0)->coordinate1), qint64(-5));
         QCOMPARE(f.zone->zone(1)->mode, quint8(2));
         f.h.clear_queue();
         f.h.tick(4);
@@ -194,8 +194,8 @@ private slots:
         f.h.answer(0, 20, {2});            // a repeated count after the load
         f.h.answer(0, 20, {5});
         QCOMPARE(f.zone->get_zone_count(), quint8(2));
-        QCOMPARE(f.zone->zone(0)->coordinate1, qint64(77));
-        QCOMPARE(f.zone->zone(1)->coordinate2, qint64(4));
+        QCOMPARE(qint64(f.zone->zone(0)->coordinate1), qint64(77));
+        QCOMPARE(qint64(f.zone->zone(1)->coordinate2), qint64(4));
     }
 
     void zero_zones_load_and_write_an_empty_table() {

@@ -162,11 +162,11 @@ private slots:
         z.spin(1)->setValue(-123456789);
         z.combo("Zone_Settings_Mode_CmbBx")->setCurrentIndex(0);
         z.combo("Zone_Settings_Gsys_CmbBx")->setCurrentIndex(3);
-        QCOMPARE(zone_at(z.device_table(), 2).coordinate1, qint64(2000)); // nothing sent yet
+        QCOMPARE(qint64(zone_at(z.device_table(), 2).coordinate1), qint64(2000)); // nothing sent yet
         z.apply();
         QVERIFY(z.log.contains(QStringLiteral("Зоны:  настройки изменены")));
         const zone_record sent = zone_at(z.device_table(), 2);
-        QCOMPARE(sent.coordinate1, qint64(-123456789));
+        QCOMPARE(qint64(sent.coordinate1), qint64(-123456789));
         QCOMPARE(sent.mode, quint8(0));
         QCOMPARE(sent.gsys, quint8(4));
         QCOMPARE(z.device_table().left(40), table_of(2));
@@ -203,7 +203,7 @@ private slots:
         z.apply();
         QVERIFY(z.log.contains(QStringLiteral("Зоны:  настройки изменены")));
         QCOMPARE(z.device_table().size(), 220);
-        QCOMPARE(zone_at(z.device_table(), 10).coordinate2, qint64(42));
+        QCOMPARE(qint64(zone_at(z.device_table(), 10).coordinate2), qint64(42));
     }
 
     void twelve_and_thirteen_zones_are_refused_data() {
@@ -247,10 +247,10 @@ private slots:
         QVERIFY(z.load());
         QCOMPARE(z.spin(1)->value(), 999999999);
         QCOMPARE(z.spin(2)->value(), -999999999);
-        QCOMPARE(z.wnd->zone(0)->coordinate1, qint64(999999999)); // not cut to 32 bits
+        QCOMPARE(qint64(z.wnd->zone(0)->coordinate1), qint64(999999999)); // not cut to 32 bits
         z.apply();
-        QCOMPARE(zone_at(z.device_table(), 0).coordinate1, qint64(999999999));
-        QCOMPARE(zone_at(z.device_table(), 0).coordinate2, qint64(-999999999));
+        QCOMPARE(qint64(zone_at(z.device_table(), 0).coordinate1), qint64(999999999));
+        QCOMPARE(qint64(zone_at(z.device_table(), 0).coordinate2), qint64(-999999999));
     }
 
     void captions_follow_the_mode() {
