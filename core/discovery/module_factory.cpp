@@ -9,6 +9,8 @@
 #include "core/dummy.h"
 #include "core/event_log.h"
 #include "modules/virtual_io/module_virtual_io_wnd.h"
+#include "modules/func_remap/module_func_remap_wnd.h"
+#include "modules/zone/module_zone_wnd.h"
 
 #include <QTabWidget>
 
@@ -103,7 +105,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 4:
         return {window<module_virtual_io_wnd>(a), submodule_table::none};
     case 5:
-        return {placeholder(a, "Функциональные сигналы", 12), submodule_table::none};
+        return {window<module_func_remap_wnd>(a), submodule_table::none};
     case 6:
         return {placeholder(a, "Позиционер", 11), submodule_table::positioner};
     case 7:
@@ -111,7 +113,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 8:
         return {placeholder(a, "Телеметрия", 10), submodule_table::none};
     case 9:
-        return {placeholder(a, "Зоны", 11), submodule_table::none};
+        return {window<module_zone_wnd>(a), submodule_table::none};
     case 10:
         return {placeholder(a, "Ethernet", 10), submodule_table::ethernet};
     case 11:
