@@ -57,11 +57,11 @@ void comm_module_wnd::build(__zrb_m_comm::CZRB_comm_module* owner) {
     ui->stack->setObjectName(QString::fromLatin1(names.stack));
 
     // One row along the top, the pages below it.
-    ui->state_label->setGeometry(10, 10, 135, 23);
-    ui->state_button->setGeometry(150, 10, 85, 23);
-    ui->mode_label->setGeometry(245, 10, 240, 23);
-    ui->mode_button->setGeometry(490, 10, 80, 23);
-    ui->mode_combo->setGeometry(575, 10, 156, 23);
+    ui->state_label->setGeometry(10, 10, 125, 23);
+    ui->state_button->setGeometry(140, 10, 80, 23);
+    ui->mode_label->setGeometry(228, 10, 232, 23);
+    ui->mode_button->setGeometry(465, 10, 85, 23);
+    ui->mode_combo->setGeometry(555, 10, 176, 23);
     ui->stack->setGeometry(10, 43, 721, 368);
 
     header = on_off_header(ui->state_label, ui->state_button, {ui->stack});
