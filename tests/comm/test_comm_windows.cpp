@@ -1,3 +1,4 @@
+#include "core/event_log.h"
 #include "core/submodule_interface.h"
 #include "modules/ethernet/module_ethernet_wnd.h"
 #include "modules/radio/module_radio_wnd.h"
@@ -9,6 +10,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QtTest>
 
 using namespace zrb_test;
@@ -97,6 +100,19 @@ struct comm_view {
     }
 };
 
+// The colour of the log view's line that ends in `text` is that of `level`.
+bool logged_at(window_fixture& f, const QString& text, int level) {
+    const auto* view = f.widget<QTextEdit>("SystemLog_TxtEdt");
+    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
+        if (!b.text().endsWith(text))
+            continue;
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().text().contains(text))
+                return it.fragment().charFormat().foreground().color() == event_log::level_color(level);
+    }
+    return false;
+}
+
 QByteArray one(quint8 b) {
     return QByteArray(1, char(b));
 }
@@ -175,6 +191,8 @@ private slots:
                                                       QStringLiteral(":  в изменении режима отказано"));
                     },
                     20) >= 0);
+        QVERIFY(logged_at(f, c.title + QStringLiteral(":  в изменении режима отказано"), 3));
+        QVERIFY(logged_at(f, c.title + QStringLiteral(":  режим изменен"), 2));
         f.tick(3);
         QVERIFY(v.shows_mode(c.modes[last], last));
         QCOMPARE(v.combo->currentIndex(), 0); // the user's choice stays
@@ -186,6 +204,7 @@ private slots:
                                                       QStringLiteral(":  в изменении состояния отказано"));
                     },
                     20) >= 0);
+        QVERIFY(logged_at(f, c.title + QStringLiteral(":  в изменении состояния отказано"), 3));
         f.tick(3);
         QVERIFY(v.shows_on());
 
