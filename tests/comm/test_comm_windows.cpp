@@ -208,11 +208,15 @@ private slots:
         f.tick(3);
         QVERIFY(v.shows_on());
 
-        // Off again: the mode line keeps its text.
+        // Off again, the button pressed twice before the answer: the same request twice (the
+        // button follows the device's state, not the presses). The mode line keeps its text.
         f.clear_requests();
         v.state_button->click();
+        v.state_button->click();
         QVERIFY(f.run_until([&] { return v.shows_off(); }, 20) >= 0);
+        QCOMPARE(f.requests(n, 4).size(), 2);
         QCOMPARE(f.requests(n, 4).at(0).payload, one(1));
+        QCOMPARE(f.requests(n, 4).at(1).payload, one(1));
         QVERIFY(!v.stack->isEnabled());
         QCOMPARE(v.combo->isEnabled(), c.ethernet);
         QCOMPARE(v.mode_label->text(), QStringLiteral("Текущий режим: %1").arg(c.modes[last]));
