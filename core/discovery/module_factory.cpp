@@ -11,6 +11,9 @@
 #include "modules/virtual_io/module_virtual_io_wnd.h"
 #include "modules/func_remap/module_func_remap_wnd.h"
 #include "modules/zone/module_zone_wnd.h"
+#include "modules/ethernet/module_ethernet_wnd.h"
+#include "modules/radio/module_radio_wnd.h"
+#include "modules/rs485/module_rs485_wnd.h"
 
 #include <QTabWidget>
 
@@ -99,7 +102,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 1:
         return {placeholder(a, "Преобразователь", 15), submodule_table::sensor};
     case 2:
-        return {placeholder(a, "RS-485", 11), submodule_table::rs485};
+        return {window<module_rs485_wnd>(a), submodule_table::rs485};
     case 3:
         return {placeholder(a, "Входы/Выходы", 11), submodule_table::none};
     case 4:
@@ -115,7 +118,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 9:
         return {window<module_zone_wnd>(a), submodule_table::none};
     case 10:
-        return {placeholder(a, "Ethernet", 10), submodule_table::ethernet};
+        return {window<module_ethernet_wnd>(a), submodule_table::ethernet};
     case 11:
         return gui_module(a, model_code);
     case 12:
@@ -123,7 +126,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 13:
         return custom_module(a, custom_id);
     case 14:
-        return {placeholder(a, "Радио", 10), submodule_table::radio};
+        return {window<module_radio_wnd>(a), submodule_table::radio};
     case 15:
         return {placeholder(a, "Виртуальные преобразователи", 10), submodule_table::none};
     default:
