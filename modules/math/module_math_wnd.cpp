@@ -24,9 +24,10 @@ void module_math_wnd::gui_update() {
 
     if (ui->Mat_ResultSel_CmbBx->count() != result_count) {
         write_back::numbered(ui->Mat_ResultSel_CmbBx, result_count);
-        ui->Mat_ModuleInfo_Txt->setText(QStringLiteral("Число осей устройства: %1\nЧисло осей синхронизации: %2")
-                                            .arg(uint(device_axes))
-                                            .arg(uint(sync_axes)));
+        ui->Mat_ModuleInfo_Txt->setText(
+            QStringLiteral("Число осей устройства: %1\nЧисло осей синхронизации: %2")
+                .arg(uint(device_axes))
+                .arg(uint(sync_axes)));
     }
 
     ui->Mat_ResultStatus_LcdNbr->display(int(status));
