@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             m.process_answer(a);
         } else if (what == 1) {
             const __zrb_m_math::math_program before = m.get_program();
-            const bool ok =
-                m.compile_formula(QByteArray(reinterpret_cast<const char*>(payload.data()), int(payload.size())));
+            const bool ok = m.compile_formula(
+                QByteArray(reinterpret_cast<const char*>(payload.data()), int(payload.size())));
             if (!ok && std::memcmp(&before, &m.get_program(), sizeof before) != 0)
                 __builtin_trap(); // a rejected formula must leave the program as it was
         } else {

@@ -1,0 +1,1 @@
+zrb_add_fuzzer(fuzz_math_model SOURCES fuzz_math_model.cpp LIBS zrb_math_model)
