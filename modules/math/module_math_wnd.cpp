@@ -94,5 +94,5 @@ void module_math_wnd::on_Mat_ResultSel_CmbBx_currentIndexChanged(int index) {
         ui->Mat_ResultSel_CmbBx->setCurrentIndex(int(result_count) - 1);
         return;
     }
-    write_back::from_combo(index, selected_result);
+    selected_result = write_back::from_combo(index, selected_result);
 }
