@@ -169,8 +169,7 @@ private slots:
         for (int n = 0; n < 8; ++n)
             QCOMPARE(own_requests_of_tick(), {});
         QCOMPARE(f->log_lines().count(fetch_failed), 1);
-        QVERIFY(!widget<QComboBox>("Mat_ResultSel_CmbBx")->isEnabled() ||
-                widget<QComboBox>("Mat_ResultSel_CmbBx")->count() == 0);
+        QCOMPARE(widget<QComboBox>("Mat_ResultSel_CmbBx")->count(), 0);
     }
 
     void wrong_length_22_asked_again() {
@@ -333,6 +332,22 @@ private slots:
         QVERIFY(listing().startsWith(QStringLiteral("SUB 87 40\nMOV 120 0\nRET\n")));
         QVERIFY(constants().startsWith(QStringLiteral(" 0: 1\n 1: 0\n")));
         QCOMPARE(places->value(), 2);
+    }
+
+    // The demo device as shipped: $1 counts packets, so the result moves; a new program sent.
+    void demo_device() {
+        open_loaded(zrb_sim::device_profile::demo());
+        auto* lcd = widget<QLCDNumber>("Mat_ResultCoordinate_LcdNbr");
+        const int first = lcd->intValue();
+        f->tick(12);
+        QVERIFY(lcd->intValue() > first);
+        convert(QStringLiteral("$1*2"));
+        widget<QPushButton>("Mat_SettingsSave_Btn")->click();
+        f->tick(4);
+        QCOMPARE(f->device().module(math).settings.mid(1, 6), QByteArray::fromHex("025128087800"));
+        QCOMPARE(lcd->intValue() % 2, 0);
+        QVERIFY(lcd->intValue() > 2 * first);
+        QVERIFY(f->screenshot(QStringLiteral("math_demo")) || qEnvironmentVariableIsEmpty("ZRB_SCREENSHOTS"));
     }
 
     void off_disables_the_window() {
