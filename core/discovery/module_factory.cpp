@@ -8,6 +8,7 @@
 #include "core/discovery/placeholder_windows.h"
 #include "core/dummy.h"
 #include "core/event_log.h"
+#include "modules/math/module_math_wnd.h"
 #include "modules/virtual_io/module_virtual_io_wnd.h"
 #include "modules/func_remap/module_func_remap_wnd.h"
 #include "modules/zone/module_zone_wnd.h"
@@ -122,7 +123,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 11:
         return gui_module(a, model_code);
     case 12:
-        return {placeholder(a, "Математический", 10), submodule_table::none};
+        return {window<module_math_wnd>(a), submodule_table::none};
     case 13:
         return custom_module(a, custom_id);
     case 14:
