@@ -8,6 +8,8 @@
 #include "core/discovery/placeholder_windows.h"
 #include "core/dummy.h"
 #include "core/event_log.h"
+#include "modules/io/module_io_wnd.h"
+#include "modules/telemetry/module_telemetry_wnd.h"
 
 #include <QTabWidget>
 
@@ -98,7 +100,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 2:
         return {placeholder(a, "RS-485", 11), submodule_table::rs485};
     case 3:
-        return {placeholder(a, "Входы/Выходы", 11), submodule_table::none};
+        return {window<module_io_wnd>(a), submodule_table::none};
     case 4:
         return {placeholder(a, "Виртуальные входы/выходы", 11), submodule_table::none};
     case 5:
@@ -108,7 +110,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 7:
         return {placeholder(a, "Процессор g-кодов", 11), submodule_table::none};
     case 8:
-        return {placeholder(a, "Телеметрия", 10), submodule_table::none};
+        return {window<module_telemetry_wnd>(a), submodule_table::none};
     case 9:
         return {placeholder(a, "Зоны", 11), submodule_table::none};
     case 10:
