@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
@@ -19,6 +20,14 @@ struct module_profile {
     QVector<quint8> valid_states{0, 1};     // values command 4 accepts
     quint8 mode = 0;                        // index of the active submodule
     QByteArray settings;                    // block of commands 7/8; empty: the module has none
+    // Simple modules need no code: canned answers by command, commands answered "accepted"
+    // whatever their payload, and module-defined modes that command 6 accepts besides the
+    // submodule indexes. A submodule's own (by index) apply while it is the active one.
+    QMap<quint8, QByteArray> answers;
+    QVector<quint8> accepts;
+    QVector<quint8> modes;
+    QVector<QMap<quint8, QByteArray>> submodule_answers;
+    QVector<QVector<quint8>> submodule_accepts;
 
     quint8 type_code() const { return quint8(type_word & 0xFF); }
     quint8 version() const { return quint8(type_word >> 8); }
