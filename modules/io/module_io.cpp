@@ -1,12 +1,8 @@
 #include "modules/io/module_io.h"
 
-#include "core/tick_counter.h"
+#include "core/pacing.h"
 
 namespace __zrb_m_io {
-
-namespace {
-using count_ticks = class_tick_counter<CZRB_io>;
-}
 
 CZRB_io::CZRB_io(quint16 type_word, link_context* context, quint8 module_number, void* owner_data)
     : CZRB_module_base(QStringLiteral("Входы/Выходы"), type_word, 11, context, module_number, owner_data) {}
@@ -25,11 +21,10 @@ void CZRB_io::periodic_request() {
     if (state != 0)
         return;
     if (settings_needed == 1) {
-        if (count_ticks::odd())
+        if (pacer<CZRB_io>::every(2, 1))
             queue_logged(24, nullptr, 0, QStringLiteral("запрос количества входов/выходов устройства"),
                          QStringLiteral("запрос количества входов/выходов устройства отложен, т.к. буфер "
                                         "связи переполнен"));
-        count_ticks::advance();
         return;
     }
     if (is_shown()) {

@@ -1,14 +1,14 @@
 #include "modules/telemetry/module_telemetry.h"
 
-#include "core/tick_counter.h"
+#include "core/device_text.h"
+#include "core/pacing.h"
 
 namespace __zrb_m_telemetry {
 
 namespace {
-using value_ticks = class_tick_counter<CZRB_telemetry>;
-
-QString device_text(const command_data& a) {
-    return QString::fromLocal8Bit(reinterpret_cast<const char*>(a.data), a.length);
+// Names and units are single-byte texts of the device.
+QString text_of(const command_data& a) {
+    return device_text::from_1251(a.data, a.length);
 }
 } // namespace
 
@@ -30,14 +30,13 @@ QString CZRB_telemetry::value_text(qint32 value, quint8 places) {
 
 void CZRB_telemetry::start_wait(int next_state) {
     fetch_state = next_state;
-    wait_ticks = 0;
+    answer_wait.reset();
+    answer_wait.sent();
 }
 
 void CZRB_telemetry::wait_for_answer() {
-    if (++wait_ticks >= 10) {
+    if (answer_wait.tick(*this))
         fetch_state = failed;
-        log_fetch_failed();
-    }
 }
 
 void CZRB_telemetry::periodic_request() {
@@ -46,7 +45,8 @@ void CZRB_telemetry::periodic_request() {
     if (settings_needed == 1) {
         switch (fetch_state) {
         case not_started:
-            start_wait(count_due);
+            fetch_state = count_due;
+            answer_wait.reset();
             return;
         case count_due:
             queue(20);
@@ -74,8 +74,8 @@ void CZRB_telemetry::periodic_request() {
             return;
         }
     }
-    wait_ticks = 0;
-    if (value_ticks::advance() % 4 == 3 && channel_count > 0)
+    answer_wait.reset();
+    if (pacer<CZRB_telemetry>::every(4, 2) && channel_count > 0)
         value_pending = queue(24, &channel, 1) || value_pending;
 }
 
@@ -111,7 +111,7 @@ void CZRB_telemetry::process_answer(const command_data& a) {
             fetch_state = name_due;
             break;
         }
-        names[channel] = device_text(a);
+        names[channel] = text_of(a);
         fetch_state = unit_due;
         break;
     case 23:
@@ -121,7 +121,7 @@ void CZRB_telemetry::process_answer(const command_data& a) {
             fetch_state = unit_due;
             break;
         }
-        units[channel] = device_text(a);
+        units[channel] = text_of(a);
         fetch_state = decimals_due;
         break;
     case 21:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/awaited_answer.h"
 #include "core/module_base.h"
 
 #include <QString>
@@ -44,12 +45,13 @@ public:
     const QStringList& get_units() const { return units; }
 
 protected:
-    // Advances the wait for a fetch answer; gives up after 10 ticks.
-    void wait_for_answer();
+    // A fetch query went out: wait for its answer in `next_state`.
     void start_wait(int next_state);
+    // One tick of that wait; after 10 the fetch has failed.
+    void wait_for_answer();
 
     qint32 fetch_state = not_started;
-    quint16 wait_ticks = 0;
+    awaited_answer answer_wait; // ticks spent waiting for the current fetch answer
     QVector<qint32> values;
     QVector<quint8> decimals;
     QStringList names;

@@ -235,6 +235,11 @@ struct reader {
             return false;
         if (!canned(o, where, m.answers, m.accepts) || !byte_list(o, QStringLiteral("modes"), where, m.modes))
             return false;
+        if (o.contains(QStringLiteral("params"))) {
+            if (!o.value(QStringLiteral("params")).isObject())
+                return fail(where + QStringLiteral(".params"), QStringLiteral("an object is expected"));
+            m.params = o.value(QStringLiteral("params")).toObject().toVariantMap();
+        }
         const QJsonValue subs = o.value(QStringLiteral("submodules"));
         if (!subs.isUndefined() && !subs.isArray())
             return fail(where + QStringLiteral(".submodules"), QStringLiteral("an array is expected"));

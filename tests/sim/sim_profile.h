@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 #include <QtGlobal>
 #include <array>
@@ -28,6 +29,9 @@ struct module_profile {
     QVector<quint8> modes;
     QVector<QMap<quint8, QByteArray>> submodule_answers;
     QVector<QVector<quint8>> submodule_accepts;
+    // "params": free-form settings of the module's behaviour (counts, channels ...), as its
+    // behaviour reads them; empty when the profile gives none.
+    QVariantMap params;
 
     quint8 type_code() const { return quint8(type_word & 0xFF); }
     quint8 version() const { return quint8(type_word >> 8); }

@@ -512,8 +512,8 @@ private slots:
 
     void demo_profile() {
         const device_profile p = device_profile::demo();
-        QCOMPARE(p.modules.size(), 5);
-        const QVector<int> types{0, 1, 3, 12, 20};
+        QCOMPARE(p.modules.size(), 6);
+        const QVector<int> types{0, 1, 3, 12, 20, 8};
         for (int i = 0; i < types.size(); ++i)
             QCOMPARE(int(p.modules.at(i).type_code()), types.at(i));
         QCOMPARE(p.modules.at(1).submodule_types, (QVector<quint16>{0x0A00, 0x0A01, 0x0A02}));
@@ -526,7 +526,7 @@ private slots:
         // What the program will show: a whole discovery of it over the device logic.
         device d(p);
         QCOMPARE(d.handle_packet(build_packet({rec(0, 20), rec(1, 1), rec(1, 2, hex("02"))}), serial_ceiling),
-                 build_packet({rec(0, 20, hex("05")), rec(1, 1, hex("03")), rec(1, 2, hex("020A"))}));
+                 build_packet({rec(0, 20, hex("06")), rec(1, 1, hex("03")), rec(1, 2, hex("020A"))}));
     }
 
     void profile_json() {

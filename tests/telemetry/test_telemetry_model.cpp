@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(tick(h), (QVector<record>{{0, 20}}));
         QVERIFY(tick(h).isEmpty()); // waiting: one query at a time
         h.answer(0, 20, {3});
-        const QByteArray names[3] = {"A", "Bb", "Ccc"};
+        const QByteArray names[3] = {"A", "\xCD\xE0", "Ccc"}; // Windows-1251 "На"
         for (quint8 i = 0; i < 3; ++i) {
             QCOMPARE(tick(h), (QVector<record>{{0, 22, {i}}}));
             h.answer(0, 22, names[i]);
@@ -84,7 +84,7 @@ private slots:
             QCOMPARE(tick(h), (QVector<record>{{0, 21, {i}}}));
             h.answer(0, 21, {quint8(i + 1)});
         }
-        QCOMPARE(m->get_names(), (QStringList{"A", "Bb", "Ccc"}));
+        QCOMPARE(m->get_names(), (QStringList{"A", "На", "Ccc"}));
         QCOMPARE(m->get_units(), (QStringList{"u0", "u1", "u2"}));
         QCOMPARE(m->get_decimals(), (QVector<quint8>{1, 2, 3}));
         QCOMPARE(m->get_values(), (QVector<qint32>{0, 0, 0}));
