@@ -9,6 +9,7 @@ module_io_wnd::module_io_wnd(QWidget* parent, quint16 type_word, link_context* c
                              void* owner_data)
     : QWidget(parent), CZRB_io(type_word, context, module_number, owner_data), ui(new Ui::module_io_wnd) {
     ui->setupUi(this);
+    header = on_off_header(ui->IO_port_StateTxt, ui->IO_port_StateChange_Btn, {ui->IO_port_mode_GpBx});
 }
 
 module_io_wnd::~module_io_wnd() {
@@ -49,15 +50,8 @@ void module_io_wnd::rebuild_row(QList<QCheckBox*>& boxes, QHBoxLayout* row, int 
 }
 
 void module_io_wnd::gui_update() {
-    if (state != 0) {
-        ui->IO_port_StateTxt->setText(QStringLiteral("Состояние: выключен"));
-        ui->IO_port_StateChange_Btn->setText(QStringLiteral("Включить"));
-        ui->IO_port_mode_GpBx->setEnabled(false);
+    if (!header.show(state))
         return;
-    }
-    ui->IO_port_StateTxt->setText(QStringLiteral("Состояние: включен"));
-    ui->IO_port_StateChange_Btn->setText(QStringLiteral("Выключить"));
-    ui->IO_port_mode_GpBx->setEnabled(true);
     if (settings_needed == 1)
         return;
     rebuild_row(inputs, ui->IO_port_inputs_LO, input_count, false);
@@ -69,7 +63,7 @@ void module_io_wnd::gui_update() {
 }
 
 void module_io_wnd::on_IO_port_StateChange_Btn_clicked() {
-    set_state(state == 0 ? 1 : 0);
+    set_state(on_off_header::toggled(state));
 }
 
 void module_io_wnd::output_set_by_user(int output, bool on) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/on_off_header.h"
 #include "modules/io/module_io.h"
 
 #include <QList>
@@ -35,6 +36,7 @@ private:
     void clear_row(QList<QCheckBox*>& boxes, QHBoxLayout* row, bool with_wrappers);
 
     Ui::module_io_wnd* ui;
+    on_off_header header;
     QList<QCheckBox*> inputs;
     QList<QCheckBox*> outputs;
     QList<checkbox_wrapper*> wrappers;

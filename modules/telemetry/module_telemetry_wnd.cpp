@@ -10,6 +10,7 @@ module_telemetry_wnd::module_telemetry_wnd(QWidget* parent, quint16 type_word, l
     : QWidget(parent), CZRB_telemetry(type_word, context, module_number, owner_data),
       ui(new Ui::module_telemetry_wnd) {
     ui->setupUi(this);
+    header = on_off_header(ui->StateTxt, ui->StateChange_Btn, {ui->Channels_GpBx});
 }
 
 module_telemetry_wnd::~module_telemetry_wnd() {
@@ -35,15 +36,8 @@ void module_telemetry_wnd::rebuild_rows() {
 }
 
 void module_telemetry_wnd::gui_update() {
-    if (state != 0) {
-        ui->StateTxt->setText(QStringLiteral("Состояние: выключен"));
-        ui->StateChange_Btn->setText(QStringLiteral("Включить"));
-        ui->Channels_GpBx->setEnabled(false);
+    if (!header.show(state))
         return;
-    }
-    ui->StateTxt->setText(QStringLiteral("Состояние: включен"));
-    ui->StateChange_Btn->setText(QStringLiteral("Выключить"));
-    ui->Channels_GpBx->setEnabled(true);
     if (settings_needed == 1)
         return;
     if (ui->Channels_LO->rowCount() != channel_count)
@@ -59,5 +53,5 @@ void module_telemetry_wnd::gui_update() {
 }
 
 void module_telemetry_wnd::on_StateChange_Btn_clicked() {
-    set_state(state == 0 ? 1 : 0);
+    set_state(on_off_header::toggled(state));
 }

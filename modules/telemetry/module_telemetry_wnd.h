@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/on_off_header.h"
 #include "modules/telemetry/module_telemetry.h"
 
 #include <QList>
@@ -31,6 +32,7 @@ private:
     void rebuild_rows();
 
     Ui::module_telemetry_wnd* ui;
+    on_off_header header;
     QList<QLCDNumber*> lcds;
     QList<QLabel*> captions;
 };
