@@ -1,2 +1,1 @@
-zrb_add_fuzzer(fuzz_io_answer SOURCES fuzz_io_answer.cpp LIBS zrb_io_model)
 zrb_add_fuzzer(fuzz_telemetry_answer SOURCES fuzz_telemetry_answer.cpp LIBS zrb_telemetry_model)
