@@ -9,6 +9,9 @@ module_io_wnd::module_io_wnd(QWidget* parent, quint16 type_word, link_context* c
                              void* owner_data)
     : QWidget(parent), CZRB_io(type_word, context, module_number, owner_data), ui(new Ui::module_io_wnd) {
     ui->setupUi(this);
+    // The boxes go before a stretch, so that both rows start at the left with equal spacing.
+    ui->IO_port_inputs_LO->addStretch();
+    ui->IO_port_outputs_LO->addStretch();
     header = on_off_header(ui->IO_port_StateTxt, ui->IO_port_StateChange_Btn, {ui->IO_port_mode_GpBx});
 }
 
@@ -38,7 +41,7 @@ void module_io_wnd::rebuild_row(QList<QCheckBox*>& boxes, QHBoxLayout* row, int 
         auto* box = new QCheckBox(QStringLiteral("%1").arg(i), ui->IO_port_mode_GpBx);
         box->setObjectName(
             QStringLiteral("IO_port_%1_%2_ChkBx").arg(with_wrappers ? "output" : "input").arg(i));
-        row->addWidget(box);
+        row->insertWidget(i, box);
         boxes.append(box);
         if (with_wrappers) {
             auto* wrapper = new checkbox_wrapper(i);

@@ -25,6 +25,7 @@ public:
 
     const QList<QCheckBox*>& input_boxes() const { return inputs; }
     const QList<QCheckBox*>& output_boxes() const { return outputs; }
+    const QList<checkbox_wrapper*>& output_wrappers() const { return wrappers; }
 
 private slots:
     void on_IO_port_StateChange_Btn_clicked();
