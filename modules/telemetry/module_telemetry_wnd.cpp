@@ -5,6 +5,12 @@
 #include <QLCDNumber>
 #include <QLabel>
 
+namespace {
+// Digits large enough to read at a glance from the bench.
+constexpr int digit_width = 20;
+constexpr int digit_height = 34;
+} // namespace
+
 module_telemetry_wnd::module_telemetry_wnd(QWidget* parent, quint16 type_word, link_context* context,
                                            quint8 module_number, void* owner_data)
     : QWidget(parent), CZRB_telemetry(type_word, context, module_number, owner_data),
@@ -26,6 +32,7 @@ void module_telemetry_wnd::rebuild_rows() {
         auto* lcd = new QLCDNumber(6, ui->Channels_GpBx);
         lcd->setObjectName(QStringLiteral("Channel_%1_LcdNbr").arg(i));
         lcd->setSegmentStyle(QLCDNumber::Flat);
+        lcd->setMinimumSize(digit_width * lcd->digitCount() + 8, digit_height);
         auto* label =
             new QLabel(QStringLiteral("%1 (%2):").arg(names.value(i), units.value(i)), ui->Channels_GpBx);
         label->setObjectName(QStringLiteral("Channel_%1_TxtLb").arg(i));
@@ -46,8 +53,10 @@ void module_telemetry_wnd::gui_update() {
         const QString text = value_text(values.value(i), decimals.value(i));
         // Too few digits would show only the text's tail.
         const int digits = qMax(6, text.size());
-        if (lcds[i]->digitCount() != digits)
+        if (lcds[i]->digitCount() != digits) {
             lcds[i]->setDigitCount(digits);
+            lcds[i]->setMinimumSize(digit_width * digits + 8, digit_height);
+        }
         lcds[i]->display(text);
     }
 }
