@@ -3,9 +3,9 @@
 #include "core/event_log.h"
 #include "core/link_context.h"
 #include "modules/telemetry/module_telemetry.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace {
 class fuzz_telemetry : public __zrb_m_telemetry::CZRB_telemetry {
@@ -18,33 +18,38 @@ public:
     }
     qint64 shown = 0;
 };
+
+answer_payload payload;
+constexpr int max_records = 64;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_setup_once();
     static device_structure device;
     static link_context ctx;
     ctx.device = &device;
     ctx.tx.attach(ctx.tx_bytes, 255, true);
-    fuzz_telemetry m(0x0A08, &ctx, 0, nullptr);
-    size_t pos = 0;
-    event_log_entry e;
-    while (pos + 2 <= size) {
-        command_data a;
-        a.kind = packet_buffer::answer_kind;
-        a.command = data[pos];
-        const size_t len = data[pos + 1];
-        pos += 2;
-        const size_t take = len <= size - pos ? len : size - pos;
-        std::vector<quint8> payload(data + pos, data + pos + take); // exact size: overreads are caught
-        pos += take;
-        a.length = quint8(take);
-        a.data = payload.empty() ? nullptr : payload.data();
-        m.process_answer(a);
-        m.periodic_request();
-        m.gui_update();
-        ctx.tx.attach(ctx.tx_bytes, 255, true);
-        while (event_log::instance().take(e)) {
+    {
+        fuzz_telemetry m(0x0A08, &ctx, 0, nullptr);
+        size_t pos = 0;
+        int records = 0;
+        while (pos + 2 <= size && records++ < max_records) {
+            command_data a;
+            a.kind = packet_buffer::answer_kind;
+            a.command = data[pos];
+            const size_t len = data[pos + 1];
+            pos += 2;
+            const size_t take = len <= size - pos ? len : size - pos;
+            a.data = payload.set(data + pos, take);
+            a.length = quint8(take);
+            pos += take;
+            m.process_answer(a);
+            m.periodic_request();
+            m.gui_update();
+            ctx.tx.attach(ctx.tx_bytes, 255, true);
+            drain_log();
         }
     }
+    release_log();
     return 0;
 }
