@@ -15,6 +15,8 @@
 #include "modules/ethernet/module_ethernet_wnd.h"
 #include "modules/radio/module_radio_wnd.h"
 #include "modules/rs485/module_rs485_wnd.h"
+#include "modules/io/module_io_wnd.h"
+#include "modules/telemetry/module_telemetry_wnd.h"
 
 #include <QTabWidget>
 
@@ -105,7 +107,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 2:
         return {window<module_rs485_wnd>(a), submodule_table::rs485};
     case 3:
-        return {placeholder(a, "Входы/Выходы", 11), submodule_table::none};
+        return {window<module_io_wnd>(a), submodule_table::none};
     case 4:
         return {window<module_virtual_io_wnd>(a), submodule_table::none};
     case 5:
@@ -115,7 +117,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 7:
         return {placeholder(a, "Процессор g-кодов", 11), submodule_table::none};
     case 8:
-        return {placeholder(a, "Телеметрия", 10), submodule_table::none};
+        return {window<module_telemetry_wnd>(a), submodule_table::none};
     case 9:
         return {window<module_zone_wnd>(a), submodule_table::none};
     case 10:

@@ -227,9 +227,18 @@ private slots:
         for (const QString& line : lines)
             QVERIFY2(!line.startsWith(retry_prefix), qPrintable(lines.join('\n')));
         QCOMPARE(ctx().packets_failed, 0);
+        // Modules created along the way start their own requests (settings, parameters): only
+        // discovery's count. It asks module 0 for the description, every module for its type and
+        // submodules, and a customer-specific module for its id.
+        const zrb_sim::device_profile demo = zrb_sim::device_profile::demo();
         int queries = 0;
-        for (const auto& r : device.requests())
-            queries += r.command != 3 && r.command != 5;
+        for (const auto& r : device.requests()) {
+            const bool custom = r.module < demo.modules.size() && demo.modules.at(r.module).type_code() == 13;
+            if (r.module == 0)
+                queries += r.command != 3 && r.command != 5 && r.command != 7;
+            else
+                queries += r.command <= 2 || (custom && r.command == 20);
+        }
         QCOMPARE(queries, minimum_queries(zrb_sim::device_profile::demo()));
         QCOMPARE(timer->interval(), interval);
 

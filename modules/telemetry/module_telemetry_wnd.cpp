@@ -1,0 +1,66 @@
+#include "modules/telemetry/module_telemetry_wnd.h"
+
+#include "ui_module_telemetry_wnd.h"
+
+#include <QLCDNumber>
+#include <QLabel>
+
+namespace {
+// Digits large enough to read at a glance from the bench.
+constexpr int digit_width = 20;
+constexpr int digit_height = 34;
+} // namespace
+
+module_telemetry_wnd::module_telemetry_wnd(QWidget* parent, quint16 type_word, link_context* context,
+                                           quint8 module_number, void* owner_data)
+    : QWidget(parent), CZRB_telemetry(type_word, context, module_number, owner_data),
+      ui(new Ui::module_telemetry_wnd) {
+    ui->setupUi(this);
+    header = on_off_header(ui->StateTxt, ui->StateChange_Btn, {ui->Channels_GpBx});
+}
+
+module_telemetry_wnd::~module_telemetry_wnd() {
+    delete ui; // the rows' widgets go with the window
+}
+
+void module_telemetry_wnd::rebuild_rows() {
+    while (ui->Channels_LO->rowCount() > 0)
+        ui->Channels_LO->removeRow(0); // deletes the row's label and display
+    lcds.clear();
+    captions.clear();
+    for (int i = 0; i < channel_count; ++i) {
+        auto* lcd = new QLCDNumber(6, ui->Channels_GpBx);
+        lcd->setObjectName(QStringLiteral("Channel_%1_LcdNbr").arg(i));
+        lcd->setSegmentStyle(QLCDNumber::Flat);
+        lcd->setMinimumSize(digit_width * lcd->digitCount() + 8, digit_height);
+        auto* label =
+            new QLabel(QStringLiteral("%1 (%2):").arg(names.value(i), units.value(i)), ui->Channels_GpBx);
+        label->setObjectName(QStringLiteral("Channel_%1_TxtLb").arg(i));
+        ui->Channels_LO->insertRow(i, label, lcd);
+        lcds.append(lcd);
+        captions.append(label);
+    }
+}
+
+void module_telemetry_wnd::gui_update() {
+    if (!header.show(state))
+        return;
+    if (settings_needed == 1)
+        return;
+    if (ui->Channels_LO->rowCount() != channel_count)
+        rebuild_rows();
+    for (int i = 0; i < lcds.size(); ++i) {
+        const QString text = value_text(values.value(i), decimals.value(i));
+        // Too few digits would show only the text's tail.
+        const int digits = qMax(6, text.size());
+        if (lcds[i]->digitCount() != digits) {
+            lcds[i]->setDigitCount(digits);
+            lcds[i]->setMinimumSize(digit_width * digits + 8, digit_height);
+        }
+        lcds[i]->display(text);
+    }
+}
+
+void module_telemetry_wnd::on_StateChange_Btn_clicked() {
+    set_state(on_off_header::toggled(state));
+}

@@ -1,0 +1,57 @@
+// The first byte is the module version; then answer records for the inputs/outputs model, interleaved with
+// its ticks: counts, bit arrays of any length, state changes; every box a window would read is read.
+#include "core/event_log.h"
+#include "core/link_context.h"
+#include "modules/io/module_io.h"
+#include "tests/fuzz/fuzz_support.h"
+
+#include <cstdint>
+
+namespace {
+class fuzz_io : public __zrb_m_io::CZRB_io {
+public:
+    using CZRB_io::CZRB_io;
+    void gui_update() override {
+        for (int i = 0; i < 256; ++i)
+            seen += int(input_bit(i)) + int(output_bit(i));
+    }
+    int seen = 0;
+};
+
+answer_payload payload;
+constexpr int max_records = 64;
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_setup_once();
+    if (size < 1)
+        return 0;
+    const quint8 version = data[0];
+    static device_structure device;
+    static link_context ctx;
+    ctx.device = &device;
+    ctx.tx.attach(ctx.tx_bytes, 255, true);
+    {
+        fuzz_io m(quint16(version << 8 | 3), &ctx, 0, nullptr);
+        size_t pos = 1;
+        int records = 0;
+        while (pos + 2 <= size && records++ < max_records) {
+            command_data a;
+            a.kind = packet_buffer::answer_kind;
+            a.command = data[pos];
+            const size_t len = data[pos + 1];
+            pos += 2;
+            const size_t take = len <= size - pos ? len : size - pos;
+            a.data = payload.set(data + pos, take);
+            a.length = quint8(take);
+            pos += take;
+            m.process_answer(a);
+            m.periodic_request();
+            m.gui_update();
+            ctx.tx.attach(ctx.tx_bytes, 255, true);
+            drain_log();
+        }
+    }
+    release_log();
+    return 0;
+}

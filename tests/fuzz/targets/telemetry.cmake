@@ -1,0 +1,1 @@
+zrb_add_fuzzer(fuzz_telemetry_answer SOURCES fuzz_telemetry_answer.cpp LIBS zrb_telemetry_model)
