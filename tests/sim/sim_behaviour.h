@@ -18,12 +18,17 @@ struct request_record;
 // answers; it gives true when it has answered (the answer carries the request's command code).
 // A submodule's behaviour sees, while its submodule is the active one (the module's mode), the
 // records its module's behaviour did not take; `module.mode` is its index.
+class device;
+
 class module_behaviour {
 public:
     virtual ~module_behaviour();
     virtual bool handle(module_state& module, const request_record& request, QByteArray& answer_payload) = 0;
     // Once per request packet, before its records are handled (a submodule's only while active).
     virtual void tick(module_state& module);
+
+    // The device it plays in, for behaviours that act on other modules too (set by device::install).
+    device* owner = nullptr;
 };
 
 class behaviour_registry {
@@ -60,7 +65,6 @@ private:
 // `void zrb_sim::behaviours_<name>(behaviour_registry&)`, which the build calls from here.
 const behaviour_registry& standard_behaviours();
 
-class device;
 // Gives every module and submodule of the device its behaviour from standard_behaviours(). Used by
 // zrb_sim_device, the tests' sessions and the window test fixture alike.
 void install_behaviours(device& d);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 #include <QtGlobal>
 #include <array>
@@ -28,6 +29,8 @@ struct module_profile {
     QVector<quint8> modes;
     QVector<QMap<quint8, QByteArray>> submodule_answers;
     QVector<QVector<quint8>> submodule_accepts;
+    // Free for module behaviours: "values": {"name": number, text or flag, ...} in the profile.
+    QVariantMap values;
 
     quint8 type_code() const { return quint8(type_word & 0xFF); }
     quint8 version() const { return quint8(type_word >> 8); }
