@@ -461,11 +461,15 @@ private slots:
 
         QElapsedTimer t;
         t.start();
-        while (!QFile::exists(marker) && t.elapsed() < 20000)
+        // The program writes its line and ends; wait for the whole line.
+        QByteArray ran;
+        while (!ran.endsWith('\n') && t.elapsed() < 20000) {
             QTest::qWait(10);
-        QFile f(marker);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(f.readAll()).trimmed(), QDir::currentPath());
+            QFile f(marker);
+            if (f.open(QIODevice::ReadOnly))
+                ran = f.readAll();
+        }
+        QCOMPARE(QString::fromUtf8(ran), QDir::currentPath() + QLatin1Char('\n'));
     }
 
     // Without it: the device is not touched and stays connected.
