@@ -62,6 +62,7 @@ bool sim_session::open() {
             return false;
     }
     loop.link = link.get();
+    context.link = link.get();
     loop.connected();
     return true;
 }
