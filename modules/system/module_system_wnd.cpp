@@ -2,6 +2,7 @@
 
 #include "core/companion.h"
 #include "core/event_log.h"
+#include "core/ui/write_back.h"
 #include "ui_module_system_wnd.h"
 
 #include <QDir>
@@ -73,10 +74,8 @@ void module_system_wnd::gui_update() {
     default:
         break;
     }
-    // A device value outside the box's range comes back into the model limited to it, whatever
-    // the box showed before.
-    ui->System_Settings_ProcessTime_SpnBx->setValue(cycle_time);
-    cycle_time = quint16(ui->System_Settings_ProcessTime_SpnBx->value());
+    // A device value outside the box's range comes back into the model limited to it.
+    cycle_time = write_back::spin(ui->System_Settings_ProcessTime_SpnBx, cycle_time);
 }
 
 void module_system_wnd::show_device_info() {
