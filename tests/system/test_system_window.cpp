@@ -4,6 +4,7 @@
 #include "core/tick_counter.h"
 #include "modules/system/module_system_wnd.h"
 #include "tests/harness/window_fixture.h"
+#include "tests/sim/sim_behaviour.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -421,6 +422,33 @@ private slots:
         QCOMPARE(f.context().connection_state, int(link_context::connected));
         QCOMPARE(f.context().disconnect_requested, quint8(0));
         QCOMPARE(f.device().module(0).state, quint8(0));
+    }
+
+    // The simulated device obeys 112 only with its guard: the demo's is the program's.
+    void device_guard_data() {
+        QTest::addColumn<QVariant>("device_guard"); // invalid: the demo profile's
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("state");
+        QTest::newRow("the program's guard") << QVariant() << bytes({0x3C, 0x5A}) << 0xF0 << 3;
+        QTest::newRow("bytes swapped") << QVariant() << bytes({0x5A, 0x3C}) << 0x01 << 0;
+        QTest::newRow("one byte") << QVariant() << bytes({0x3C}) << 0x01 << 0;
+        QTest::newRow("another device") << QVariant(4660) << bytes({0x3C, 0x5A}) << 0x01 << 0;
+        QTest::newRow("its own guard") << QVariant(4660) << bytes({0x34, 0x12}) << 0xF0 << 3;
+    }
+    void device_guard() {
+        QFETCH(QVariant, device_guard);
+        QFETCH(QByteArray, payload);
+        QFETCH(int, answer);
+        QFETCH(int, state);
+        device_profile p = device_profile::demo();
+        if (device_guard.isValid())
+            p.modules[0].values[QStringLiteral("programming_guard")] = device_guard;
+        zrb_sim::device d(p);
+        zrb_sim::install_behaviours(d);
+        const QByteArray out = d.handle_packet(zrb_sim::build_packet({{0, 112, payload}}), 250);
+        QCOMPARE(out, zrb_sim::build_packet({{0, 112, bytes({quint8(answer)})}}));
+        QCOMPARE(int(d.module(0).state), state);
     }
 
     // A transmit packet without room for 112: the program is not started and nothing is queued.
