@@ -33,7 +33,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
 
     log_event(QStringLiteral("Запуск программы"), 1);
 
-    context.tx.attach(context.tx_bytes, packet_buffer::max_size, true);
+    context.start_request();
     // Nothing has been received yet: an empty area delivers nothing to the first walk.
     std::memset(context.rx_bytes, 0, sizeof context.rx_bytes);
     context.rx.attach(context.rx_bytes, packet_buffer::max_size, false);
@@ -62,6 +62,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
     on_Connection_UsbSel_RdBtn_clicked();
 
     poll_timer = new QTimer;
+    poll_timer->setTimerType(Qt::PreciseTimer); // never earlier than the interval
     connect(poll_timer, &QTimer::timeout, this, &MainWindow::screen_update);
     poll_timer->start(10);
 
@@ -86,18 +87,22 @@ void MainWindow::screen_update() {
     if (link->state != link_base::closed) {
         receive_step(context);
 
-        ++context.packets_total;
+        link_context::count(context.packets_total);
 
         queue_step(context);
 
         link->send(context.tx.data(), context.tx.length());
+        // The next tick comes a whole interval after this send, however late this tick was: a
+        // repeating timer catching up would read before the answer is in, and then two at once.
+        if (poll_timer && poll_timer->isActive())
+            poll_timer->start();
 
         if (context.disconnect_requested == 1) {
             link->close();
             context.connection_state = link_context::disconnected;
             log_event(QStringLiteral("Соединение разорвано"), 2);
         } else {
-            context.tx.attach(context.tx_bytes, packet_buffer::max_size, true);
+            context.start_request();
         }
     }
 
@@ -155,8 +160,8 @@ void MainWindow::receive_answer(link_context& context) {
     } else {
         // A failed receive delivers nothing, whatever a link left in the area.
         context.rx_bytes[0] = 0;
-        ++context.packets_failed;
-        ++context.error_series;
+        link_context::count(context.packets_failed);
+        link_context::count(context.error_series);
         if (context.error_series > context.max_error_series)
             context.max_error_series = context.error_series;
         if (context.error_series == 30) {
@@ -330,9 +335,12 @@ void MainWindow::connect_device() {
     }
 
     log_event(QStringLiteral("Соединение установлено"), 2);
+    // The first tick a whole interval from now: a TCP connection is still being made.
+    if (poll_timer && poll_timer->isActive())
+        poll_timer->start();
     context.connection_state = link_context::no_connection;
     context.disconnect_requested = 0;
-    context.tx.attach(context.tx_bytes, packet_buffer::max_size, true);
+    context.start_request();
     context.restart_counters();
     context.rx_bytes[0] = 0;
 

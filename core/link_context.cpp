@@ -1,6 +1,7 @@
 #include "core/link_context.h"
 
 #include "core/module_interface.h"
+#include "link/link_base.h"
 
 device_structure::~device_structure() {
     delete_modules();
@@ -19,4 +20,11 @@ void device_structure::delete_modules() {
         __zrb_module::CZRB_module_interface* m = modules.takeLast();
         delete m;
     }
+}
+
+void link_context::start_request() {
+    int capacity = packet_buffer::max_size;
+    if (link)
+        capacity = qBound(1, link->max_request_size(), int(packet_buffer::max_size));
+    tx.attach(tx_bytes, quint16(capacity), true);
 }

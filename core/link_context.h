@@ -3,6 +3,7 @@
 #include "core/packet.h"
 
 #include <QVector>
+#include <limits>
 
 class link_base;
 namespace __zrb_module {
@@ -15,7 +16,11 @@ struct device_structure {
     void* reserved = nullptr; // its address is the opaque owner data handed to discovery
     QVector<__zrb_module::CZRB_module_interface*> modules;
 
+    device_structure() = default;
     ~device_structure();
+    // The list owns its modules: a copy would delete them twice.
+    device_structure(const device_structure&) = delete;
+    device_structure& operator=(const device_structure&) = delete;
 
     // Inserts before the last entry (the discovery object); into an empty list it becomes the only one.
     bool add_module(__zrb_module::CZRB_module_interface* module);
@@ -40,6 +45,16 @@ struct link_context {
     qint32 max_error_series = 0;
     qint32 error_series = 0;
     quint8 skip_receive = 1;
+
+    // The counters stop at their largest value instead of overflowing on a long run.
+    static void count(qint32& counter) {
+        if (counter < std::numeric_limits<qint32>::max())
+            ++counter;
+    }
+
+    // A fresh, empty request packet that the current link can carry whole: a record that does not
+    // fit is refused when it is queued (and logged as postponed), not lost with the whole packet.
+    void start_request();
 
     // A new exchange: the counters from zero, and the first tick sends without reading.
     void restart_counters() {

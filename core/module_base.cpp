@@ -23,19 +23,11 @@ CZRB_module_base::CZRB_module_base(const QString& name, quint16 type_word, quint
 }
 
 CZRB_module_base::~CZRB_module_base() {
-    // Submodule windows placed among a module window's widgets belong to their Qt parent;
-    // everything else handed to add_submodule (placeholders, plain models) goes with the module.
-    QVector<__zrb_submodule::CZRB_submodule_interface*> owned;
-    for (auto* sm : submodules) {
-        if (!sm || owned.contains(sm))
-            continue;
-        const QObject* object = dynamic_cast<QObject*>(sm);
-        if (object && object->parent())
-            continue;
-        owned.append(sm);
-    }
+    // Only what was recorded as ours when it was added: a window's pages may be gone already
+    // (a window whose QWidget part is destroyed before this one has deleted them).
     submodules.clear();
-    qDeleteAll(owned);
+    qDeleteAll(owned_submodules);
+    owned_submodules.clear();
 }
 
 void CZRB_module_base::log(const QString& text, int level) {
@@ -126,8 +118,20 @@ const QString& CZRB_module_base::get_submodule_name(quint8 index) {
 }
 
 void CZRB_module_base::add_submodule(__zrb_submodule::CZRB_submodule_interface* submodule) {
-    if (submodule)
-        submodules.append(submodule);
+    if (!submodule)
+        return;
+    submodules.append(submodule);
+    // Decided now, while every pointer is valid: a submodule that already has a Qt parent belongs
+    // to it, a widget submodule of a module window becomes one of the window's pages (owned by
+    // Qt); everything else (placeholders, plain models) goes with this module.
+    const auto* object = dynamic_cast<QObject*>(submodule);
+    if (object && object->parent())
+        return;
+    const auto* window = dynamic_cast<QObject*>(this);
+    if (object && object->isWidgetType() && window && window->isWidgetType())
+        return;
+    if (!owned_submodules.contains(submodule))
+        owned_submodules.append(submodule);
 }
 
 const QString& CZRB_module_base::input_function_name(quint8) {

@@ -32,9 +32,11 @@ namespace __zrb_module {
 //       submodule_tick();                                       // the active submodule's tick
 //   }
 //
-// Submodules handed to add_submodule are owned by the module: the destructor deletes every one
-// that is not a QObject with a parent (placeholders and plain models); submodule windows that a
-// module window has placed among its own widgets are left to their Qt parent.
+// Who releases a submodule is decided when it is added: one that already has a Qt parent is
+// left to it; a widget submodule of a module window is one of the window's pages (the window's
+// add_submodule override must place it in its page stack) and goes with the window's widgets;
+// everything else (placeholders, plain models) is deleted by this base. The destructor touches
+// nothing else, so the window's QWidget part may be destroyed before or after this one.
 class CZRB_module_base : public CZRB_module_interface {
 public:
     CZRB_module_base(const QString& name, quint16 type_word, quint8 supported_version, link_context* context,
@@ -118,6 +120,9 @@ protected:
     void* owner_data;
     QString name;
     QVector<__zrb_submodule::CZRB_submodule_interface*> submodules;
+
+private:
+    QVector<__zrb_submodule::CZRB_submodule_interface*> owned_submodules; // deleted with the module
 };
 
 } // namespace __zrb_module

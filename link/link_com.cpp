@@ -91,5 +91,8 @@ int link_com::receive(quint8* area) {
     const qint64 n = port.read(reinterpret_cast<char*>(buf), sizeof buf);
     if (n <= 0)
         return 0;
+    // A full read is no frame; what is left of it would only spoil the next answer.
+    if (n == sizeof buf)
+        port.clear(QSerialPort::Input);
     return serial_frame::parse(buf, int(n), address, area);
 }

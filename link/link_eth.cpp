@@ -121,6 +121,9 @@ int link_eth::receive(quint8* area) {
     const qint64 n = socket.read(reinterpret_cast<char*>(buf), sizeof buf);
     if (n <= 0)
         return 0;
+    // A full read is no frame; what is left of it would only spoil the next answer.
+    if (n == sizeof buf)
+        socket.skip(socket.bytesAvailable());
     switch (protocol) {
     case 0:
         return serial_frame::parse(buf, int(n), address, area);

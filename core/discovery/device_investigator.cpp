@@ -12,6 +12,23 @@ const char* const unknown_text = "неизвестно";
 
 // The query of each odd state, by state / 2.
 const quint8 query_command[11] = {21, 23, 22, 24, 31, 32, 20, 0, 1, 2, 20};
+
+// Answers to the queries about the device as a whole (with the not-supported forms of 31 and 32).
+bool is_description_answer(quint8 command) {
+    switch (command) {
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 31:
+    case 32:
+    case 31 + 0x80:
+    case 32 + 0x80:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 Cdevice_invetigator::Cdevice_invetigator(link_context* context, QTabWidget* tabs, void* owner_data)
@@ -86,6 +103,10 @@ void Cdevice_invetigator::process_answer(const command_data& a) {
         return;
     const quint8* p = a.data;
     const bool has = p != nullptr;
+    // The device description belongs to module 0: the same codes from another module are not
+    // an answer to any query of discovery.
+    if (module_index != 0 && is_description_answer(a.command))
+        return;
     switch (a.command) {
     case 21:
         if (has && a.length == 2) {
@@ -147,11 +168,18 @@ void Cdevice_invetigator::process_answer(const command_data& a) {
         device_info::set_text(info.version_text, unknown_text);
         discovery_state = 13;
         break;
-    case 20:
-        // Module 0 answers 20 with the module count, other modules with their custom id. A
-        // customer-specific module 0 is asked for its id in state 21: that 4-byte answer is the
-        // id, or discovery would ask the count and the id of module 0 for ever.
-        if (module_index == 0 && !(discovery_state == 22 && a.length == 4)) {
+    case 20: {
+        // Module 0 answers 20 with the module count, a customer-specific module with its custom id.
+        // Only a type-13 module whose id is due is asked for one; a customer-specific module 0 may
+        // answer it with the one-byte count, which then means it has no id.
+        const bool id_due = (type_word & 0xFF) == 13 && (discovery_state == 21 || discovery_state == 22);
+        if (id_due && has && a.length == 4) {
+            custom_id = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+            create_module();
+        } else if (id_due && module_index == 0 && discovery_state == 22 && has && a.length == 1) {
+            custom_id = 0;
+            create_module();
+        } else if (module_index == 0 && !(id_due && discovery_state == 22)) {
             if (has && a.length == 1) {
                 module_count = p[0];
                 log_event(QStringLiteral("Устройство имеет %1 модулей").arg(module_count), 1);
@@ -163,13 +191,11 @@ void Cdevice_invetigator::process_answer(const command_data& a) {
             } else {
                 discovery_state = 13;
             }
-        } else if (has && a.length == 4) {
-            custom_id = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-            create_module();
-        } else {
+        } else if (id_due) {
             discovery_state = 21;
         }
         break;
+    }
     case 0:
         if (has && a.length == 2) {
             type_word = word_at(p);

@@ -2,6 +2,11 @@
 #include "core/module_interface.h"
 
 #include <QtTest>
+#include <type_traits>
+
+// The list owns its modules: a copy would delete them twice.
+static_assert(!std::is_copy_constructible<device_structure>::value, "device_structure is not copyable");
+static_assert(!std::is_copy_assignable<device_structure>::value, "device_structure is not copyable");
 
 namespace {
 // A module that records the order of its deletion.

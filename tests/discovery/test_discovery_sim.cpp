@@ -109,6 +109,9 @@ private slots:
         QTest::newRow("serial line") << int(sim_session::serial_line) << demo_like;
         QTest::newRow("customer-specific with submodules")
             << int(sim_session::tcp_serial_frame) << "0A00; 0A0D#72031: 0A00 0A05; 0A0D#0";
+        // module 0 answers 20 with the module count also when it is asked for a custom id
+        QTest::newRow("customer-specific module 0")
+            << int(sim_session::tcp_serial_frame) << "0A0D#1: 0A00; 0A00; 0A0D#1";
     }
     void minimum_ticks() {
         QFETCH(int, transport);

@@ -40,6 +40,7 @@ struct fixture {
     QTabWidget tabs; // outlives the module list of the harness
     harness h;
     Cdevice_invetigator* d;
+    quint8 module_count = 1; // what module 0 answers to 20
 
     fixture() : d(h.add(new Cdevice_invetigator(h.ctx(), &tabs, nullptr))) { d->start(); }
 
@@ -59,7 +60,7 @@ struct fixture {
                 return true;
             // module 0 answers 20 with the module count
             const QByteArray a = q[0].command == 20 && q[0].module == 0 && d->modules_found() == 0
-                                     ? QByteArray::fromHex("01")
+                                     ? QByteArray(1, char(module_count))
                                      : good_answer(q[0].command);
             h.answer(q[0].module, q[0].command, a);
         }
@@ -252,6 +253,71 @@ private slots:
         QCOMPARE(f.h.structure.modules.size(), 2);
         QCOMPARE(f.h.structure.modules[0]->get_name(), QStringLiteral("Тессарон"));
         QCOMPARE(f.tabs.count(), 1);
+    }
+
+    // A customer-specific module 0 asked for its id may answer with the one-byte module count: it
+    // has no id, is made with id 0 and discovery goes on.
+    void customer_specific_module_zero_without_id() {
+        fixture f;
+        f.module_count = 2;
+        QVERIFY(f.reach(20, 2));
+        QCOMPARE(f.d->state(), 22);
+        f.h.answer(0, 20, {2});
+        QCOMPARE(f.h.structure.modules.size(), 2);
+        QCOMPARE(f.h.structure.modules[0]->get_name(), QStringLiteral("Неизвестный"));
+        QCOMPARE(f.h.structure.modules[0]->get_submodule_count(), quint8(1));
+        QCOMPARE(f.tick(), (QVector<record>{{1, 0}})); // the next module's type
+    }
+
+    // Answers that are no answer to what discovery asks of module k > 0 change nothing: the
+    // device description (it belongs to module 0) and a custom id other than that of a type-13
+    // module whose id is due.
+    void answers_that_do_not_belong_data() {
+        QTest::addColumn<int>("query"); // the query of module 1 last sent ...
+        QTest::addColumn<int>("nth");   // ... for the nth time
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("next_query"); // -1: none, still waiting
+        QTest::addColumn<int>("modules");    // entries of the module list afterwards
+        const QByteArray id = QByteArray::fromHex("01000000");
+        QTest::newRow("21 at module 1") << 0 << 2 << 21 << QByteArray::fromHex("2900") << -1 << 2;
+        QTest::newRow("23 at module 1") << 0 << 2 << 23 << QByteArray::fromHex("0C00") << -1 << 2;
+        QTest::newRow("22 at module 1") << 0 << 2 << 22 << QByteArray::fromHex("0A00") << -1 << 2;
+        QTest::newRow("24 at module 1") << 0 << 2 << 24 << QByteArray(15, 'x') << -1 << 2;
+        QTest::newRow("31 at module 1") << 0 << 2 << 31 << QByteArray(100, 'x') << -1 << 2;
+        QTest::newRow("32 at module 1") << 0 << 2 << 32 << QByteArray(20, 'x') << -1 << 2;
+        QTest::newRow("0x9F at module 1") << 0 << 2 << 0x9F << QByteArray() << -1 << 2;
+        QTest::newRow("0xA0 at module 1") << 0 << 2 << 0xA0 << QByteArray() << -1 << 2;
+        QTest::newRow("21 of bad length at module 1") << 0 << 2 << 21 << QByteArray::fromHex("29") << -1 << 2;
+        QTest::newRow("id while the type is asked") << 0 << 2 << 20 << id << -1 << 2;
+        QTest::newRow("id while the submodule count is asked") << 1 << 2 << 20 << id << -1 << 2;
+        QTest::newRow("id while a submodule type is asked") << 2 << 2 << 20 << id << -1 << 2;
+        QTest::newRow("id when due") << 20 << 3 << 20 << id << -1 << 3;
+        QTest::newRow("id of bad length when due") << 20 << 3 << 20 << QByteArray::fromHex("01") << 20 << 2;
+    }
+    void answers_that_do_not_belong() {
+        QFETCH(int, query);
+        QFETCH(int, nth);
+        QFETCH(int, answer);
+        QFETCH(QByteArray, payload);
+        QFETCH(int, next_query);
+        QFETCH(int, modules);
+        fixture f;
+        f.module_count = 3;
+        QVERIFY(f.reach(quint8(query), nth));
+        QCOMPARE(int(f.d->modules_found()), 1);
+        take_log();
+        f.h.answer(1, quint8(answer), payload);
+        QCOMPARE(f.h.structure.modules.size(), modules);
+        const QVector<record> q = f.tick();
+        if (next_query < 0) {
+            if (modules == 2)
+                QCOMPARE(q, QVector<record>{});
+        } else {
+            QCOMPARE(q, (QVector<record>{{1, quint8(next_query)}}));
+        }
+        if (modules == 2)
+            QCOMPARE(take_log(), QVector<log_line>{});
     }
 };
 

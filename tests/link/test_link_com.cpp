@@ -124,6 +124,24 @@ private slots:
         QCOMPARE(link->get_port().bytesAvailable(), qint64(0));
     }
 
+    // A read of 256 bytes is never a frame; whatever is left behind it is dropped, so that the
+    // next answer is read alone.
+    void flood_is_dropped_data() {
+        QTest::addColumn<int>("size");
+        QTest::newRow("257 bytes") << 257;
+        QTest::newRow("3000 bytes") << 3000;
+    }
+    void flood_is_dropped() {
+        QFETCH(int, size);
+        quint8 area[255];
+        deliver(QByteArray(size, '\x33'));
+        QCOMPARE(link->receive(area), 0);
+        QCOMPARE(link->get_port().bytesAvailable(), qint64(0));
+        const QByteArray good = with_crc(QByteArray::fromHex("F72B01 01030000"));
+        deliver(good);
+        QCOMPARE(link->receive(area), 4);
+    }
+
     void split_answer_fails_both_reads() {
         const QByteArray good = with_crc(QByteArray::fromHex("F72B01 01030000"));
         quint8 area[255];

@@ -185,6 +185,36 @@ private slots:
             QCOMPARE(area_bytes(area, packet.size()), packet);
     }
 
+    // A read of 256 bytes is never a frame; whatever is left behind it is dropped, so that the
+    // next answer is read alone.
+    void flood_is_dropped_data() {
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<int>("size");
+        QTest::newRow("serial frame, 257 bytes") << 0 << 257;
+        QTest::newRow("serial frame, 20000 bytes") << 0 << 20000;
+        QTest::newRow("header frame, 20000 bytes") << 1 << 20000;
+    }
+    void flood_is_dropped() {
+        QFETCH(int, protocol);
+        QFETCH(int, size);
+        wire_tap tap;
+        QVERIFY(tap.listen());
+        link_eth link;
+        QVERIFY(connect_link(link, tap.port(), protocol));
+        QTRY_COMPARE(tap.peers.size(), 1);
+        tap.answer(QByteArray(size, '\x33'));
+        QTRY_COMPARE(link.get_socket().bytesAvailable(), qint64(size));
+        quint8 area[255];
+        QCOMPARE(link.receive(area), 0);
+        QCOMPARE(link.get_socket().bytesAvailable(), qint64(0));
+        const QByteArray good = protocol == 1 ? QByteArray::fromHex("0000 0000 0007 F72B01 01030000")
+                                              : QByteArray::fromHex("F72B01 01030000 57 E8");
+        tap.answer(good);
+        QTRY_COMPARE(link.get_socket().bytesAvailable(), qint64(good.size()));
+        QCOMPARE(link.receive(area), 4);
+        QCOMPARE(area_bytes(area, 4), QByteArray::fromHex("01030000"));
+    }
+
     void send_sizes_data() {
         QTest::addColumn<int>("protocol");
         QTest::addColumn<int>("length");

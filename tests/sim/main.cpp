@@ -98,10 +98,14 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption every_opt(
         QStringLiteral("fault-every"),
         QStringLiteral("N:NAME, the fault on the answer to every N-th request."), QStringLiteral("spec"));
+    const QCommandLineOption delay_opt(
+        QStringLiteral("answer-delay"),
+        QStringLiteral("Answer each TCP request this many milliseconds after it came in (default 0)."),
+        QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption verbose_opt(QStringLiteral("verbose"),
                                          QStringLiteral("Print every request and answer."));
-    parser.addOptions(
-        {tcp_opt, protocol_opt, pty_opt, profile_opt, address_opt, fault_opt, every_opt, verbose_opt});
+    parser.addOptions({tcp_opt, protocol_opt, pty_opt, profile_opt, address_opt, fault_opt, every_opt,
+                       delay_opt, verbose_opt});
     parser.process(app);
 
     auto fail = [](const QString& text) {
@@ -125,6 +129,10 @@ int main(int argc, char* argv[]) {
     const int address = parser.value(address_opt).toInt(&ok);
     if (!ok || address < 0 || address > 255)
         return fail(QStringLiteral("--address must be 0 to 255"));
+
+    const int answer_delay = parser.value(delay_opt).toInt(&ok);
+    if (!ok || answer_delay < 0 || answer_delay > 10000)
+        return fail(QStringLiteral("--answer-delay must be 0 to 10000"));
 
     zrb_sim::device dev(profile);
     zrb_sim::install_behaviours(dev);
@@ -155,6 +163,7 @@ int main(int argc, char* argv[]) {
         if ((parser.isSet(tcp_opt) && !ok) || port < 0 || port > 65535)
             return fail(QStringLiteral("--tcp needs a port number"));
         tcp.set_address(quint8(address));
+        tcp.set_answer_delay(answer_delay);
         if (!tcp.listen(quint16(port)))
             return fail(QStringLiteral("cannot listen on port %1: %2").arg(port).arg(tcp.error_string()));
         say(QStringLiteral("listening on 127.0.0.1:%1 (protocol %2)").arg(tcp.port()).arg(protocol));

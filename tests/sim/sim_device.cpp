@@ -424,6 +424,8 @@ std::optional<device::answer_record> device::device_query(module_state& m, const
     const auto answer = [&](const QByteArray& payload) {
         return std::optional<answer_record>(answer_record{r.module, r.command, payload});
     };
+    // Module 0 always answers 20 with the module count, also when it is customer-specific: the
+    // program then takes the one byte as "no custom id".
     if (r.command == 20 && m.number == 0)
         return answer(one(quint8(modules_.size())));
     if (r.command == 20 && m.type_code() == 13)

@@ -134,9 +134,15 @@ void tcp_server::accept() {
         ++accepted_;
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         clients_[socket] =
-            std::make_unique<endpoint>(dev_, protocol_, address_, [socket](const QByteArray& bytes) {
-                socket->write(bytes);
-                socket->flush();
+            std::make_unique<endpoint>(dev_, protocol_, address_, [this, socket](const QByteArray& bytes) {
+                const auto write = [socket, bytes] {
+                    socket->write(bytes);
+                    socket->flush();
+                };
+                if (answer_delay_ > 0)
+                    QTimer::singleShot(answer_delay_, Qt::PreciseTimer, socket, write);
+                else
+                    write();
             });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             const auto it = clients_.find(socket);

@@ -32,6 +32,9 @@ public:
 
     void set_address(quint8 address) { address_ = address; }
     quint8 address() const { return address_; }
+    // Answers leave `ms` milliseconds after their request came in, as from a device that needs
+    // time to answer (0: at once).
+    void set_answer_delay(int ms) { answer_delay_ = ms; }
 
     int connections() const { return int(clients_.size()); } // open now
     int accepted() const { return accepted_; }               // since creation
@@ -47,6 +50,7 @@ private:
     QTcpServer* server_;
     std::map<QTcpSocket*, std::unique_ptr<endpoint>> clients_;
     int accepted_ = 0;
+    int answer_delay_ = 0;
 };
 
 // A pseudo-terminal: the program opens path() as its serial port.

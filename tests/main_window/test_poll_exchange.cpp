@@ -1,0 +1,335 @@
+// The real main window's exchange with a device: the pace of its own poll timer on a busy machine,
+// the request packet sized for the link in use, and counters that stop at their largest value.
+#include "app/mainwindow.h"
+#include "core/event_log.h"
+#include "core/module_base.h"
+#include "link/link_eth.h"
+#include "tests/sim/sim_device.h"
+#include "tests/sim/sim_server.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using __zrb_module::CZRB_module_base;
+
+namespace {
+
+const QString retry_prefix = QStringLiteral("Не удалось получить информацию о модуле");
+const QString discovered = QStringLiteral("Структура устройства определена");
+
+// Low-priority (nice 19) busy loops on every core, each ending by itself after `seconds`; the
+// rest are killed when the object goes.
+class busy_cores {
+public:
+    explicit busy_cores(int seconds) {
+        const int cores = qMax(1, QThread::idealThreadCount());
+        for (int i = 0; i < cores; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                setpriority(PRIO_PROCESS, 0, 19);
+                timespec start{}, now{};
+                clock_gettime(CLOCK_MONOTONIC, &start);
+                do
+                    clock_gettime(CLOCK_MONOTONIC, &now);
+                while (now.tv_sec - start.tv_sec < seconds);
+                _exit(0);
+            }
+            if (pid > 0)
+                pids.append(pid);
+        }
+    }
+    ~busy_cores() {
+        for (pid_t pid : pids) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    busy_cores(const busy_cores&) = delete;
+    busy_cores& operator=(const busy_cores&) = delete;
+    int count() const { return pids.size(); }
+
+private:
+    QVector<pid_t> pids;
+};
+
+// The simulated device as a process of its own, printing every request it gets.
+class device_process {
+public:
+    device_process(int answer_delay_ms) {
+        process.start(QStringLiteral(ZRB_SIM_DEVICE_EXE),
+                      {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--verbose"),
+                       QStringLiteral("--answer-delay"), QString::number(answer_delay_ms)});
+    }
+    ~device_process() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    // The TCP port it listens on, 0 when it did not start.
+    quint16 port() {
+        const QRegularExpression re(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+        if (!process.waitForStarted(5000))
+            return 0;
+        for (int i = 0; i < 100; ++i) {
+            const QRegularExpressionMatch m = re.match(QString::fromLocal8Bit(output));
+            if (m.hasMatch())
+                return quint16(m.captured(1).toUInt());
+            process.waitForReadyRead(100);
+            output += process.readAllStandardOutput();
+        }
+        return 0;
+    }
+    // Every request record received so far.
+    QVector<zrb_sim::request_record> requests() {
+        output += process.readAllStandardOutput();
+        QVector<zrb_sim::request_record> all;
+        for (const QByteArray& line : output.split('\n')) {
+            if (!line.startsWith("-> "))
+                continue;
+            QVector<zrb_sim::request_record> records;
+            if (zrb_sim::parse_packet(QByteArray::fromHex(line.mid(3)), records))
+                all += records;
+        }
+        return all;
+    }
+
+    QProcess process;
+    QByteArray output;
+};
+
+// The least number of discovery queries for a device: 7, then per module 2, one per submodule
+// and one more for a customer-specific module.
+int minimum_queries(const zrb_sim::device_profile& p) {
+    int n = 7;
+    for (const zrb_sim::module_profile& m : p.modules)
+        n += 2 + m.submodule_count() + (m.type_code() == 13 ? 1 : 0);
+    return n;
+}
+
+} // namespace
+
+class test_poll_exchange : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<zrb_sim::device> dev;
+    std::unique_ptr<zrb_sim::tcp_server> server;
+    std::unique_ptr<MainWindow> window;
+
+    template <class T> T* widget(const char* name) {
+        T* w = window->findChild<T*>(QLatin1String(name));
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+    link_context& ctx() { return window->get_context(); }
+    const QTcpSocket* socket() {
+        auto* eth = dynamic_cast<link_eth*>(ctx().link);
+        return eth ? &eth->get_socket() : nullptr;
+    }
+    QStringList log_lines() {
+        QStringList lines;
+        for (const QString& l : widget<QTextEdit>("SystemLog_TxtEdt")->toPlainText().split(QLatin1Char('\n')))
+            if (!l.isEmpty())
+                lines << l.mid(l.indexOf(QLatin1Char('\t')) + 1);
+        return lines;
+    }
+
+    void connect_to(quint16 port, int protocol) {
+        widget<QRadioButton>("Connection_EthSel_RdBtn")->click();
+        widget<QSpinBox>("Connection_Settings_EthIP0_SpnBx")->setValue(127);
+        widget<QSpinBox>("Connection_Settings_EthIP1_SpnBx")->setValue(0);
+        widget<QSpinBox>("Connection_Settings_EthIP2_SpnBx")->setValue(0);
+        widget<QSpinBox>("Connection_Settings_EthIP3_SpnBx")->setValue(1);
+        widget<QSpinBox>("Connection_Settings_EthPort_SpnBx")->setValue(port);
+        widget<QComboBox>("Connection_Settings_EthPrototcolType_CmbBx")->setCurrentIndex(protocol);
+        widget<QSpinBox>("Connection_Settings_EthModbasAddr_SpnBx")->setValue(247);
+        widget<QPushButton>("Connection_Dis_Connect_Btn")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(socket() && socket()->state() == QAbstractSocket::ConnectedState, 3000);
+    }
+
+    // One poll tick by hand, then the event loop until the in-process device has taken the packet
+    // and, when `answered`, until its answer is in.
+    void tick(bool answered = true) {
+        const quint64 frames = dev->frames();
+        window->screen_update();
+        QTRY_VERIFY_WITH_TIMEOUT(dev->frames() > frames, 3000);
+        if (answered)
+            QTRY_VERIFY_WITH_TIMEOUT(socket()->bytesAvailable() > 0, 3000);
+        else
+            QTest::qWait(5);
+    }
+
+private slots:
+    void init() { window = std::make_unique<MainWindow>(); }
+    void cleanup() {
+        window.reset();
+        server.reset();
+        dev.reset();
+    }
+
+    // The window on its own timer while the machine is busy and the GUI thread now and then
+    // comes back to the timer late, against a device that needs a few milliseconds per answer:
+    // every read holds exactly the one answer to the previous request, so discovery needs its
+    // least number of queries and never retries.
+    void own_timer_keeps_one_answer_per_read() {
+        // The device answers well within the interval, but later than a tick that starts a
+        // few milliseconds after the previous send would look.
+        const int interval = 80;
+        const int answer_delay = 8;
+        busy_cores busy(30);
+        QVERIFY(busy.count() > 0);
+        device_process device(answer_delay);
+        const quint16 port = device.port();
+        QVERIFY2(port != 0, device.output.constData());
+
+        widget<QSpinBox>("ReqInterval_SpnBx")->setValue(interval);
+        QTimer* timer = window->get_poll_timer();
+        QCOMPARE(timer->interval(), interval);
+
+        // Other work in the GUI thread: on every third tick it holds the thread until shortly
+        // before the tick after next is due, so that the next tick starts most of an interval late.
+        int ticks = 0;
+        QElapsedTimer clock;
+        clock.start();
+        QObject other_work; // the connection ends with this test
+        connect(timer, &QTimer::timeout, &other_work, [&] {
+            if (ctx().link->state != link_base::opened || ++ticks % 3 != 0)
+                return;
+            const qint64 until = clock.elapsed() + timer->remainingTime() + interval - 3;
+            while (clock.elapsed() < until) {
+            }
+        });
+
+        connect_to(port, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(log_lines().contains(discovered), 20000);
+        QVERIFY(ticks > 9);
+
+        const QStringList lines = log_lines();
+        for (const QString& line : lines)
+            QVERIFY2(!line.startsWith(retry_prefix), qPrintable(lines.join('\n')));
+        QCOMPARE(ctx().packets_failed, 0);
+        int queries = 0;
+        for (const auto& r : device.requests())
+            queries += r.command != 3 && r.command != 5;
+        QCOMPARE(queries, minimum_queries(zrb_sim::device_profile::demo()));
+        QCOMPARE(timer->interval(), interval);
+
+        // Ticks go on while disconnected.
+        widget<QPushButton>("Connection_Dis_Connect_Btn")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(ctx().connection_state, int(link_context::disconnected), 3000);
+        QVERIFY(timer->isActive());
+        log_event(QStringLiteral("проверка"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(log_lines().contains(QStringLiteral("проверка")), 3000);
+    }
+
+    // The request packet is as large as the link in use can send: a settings block that does not
+    // fit is refused and logged as postponed, and what fits goes out whole.
+    void request_packet_fits_the_link_data() {
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<int>("ceiling");
+        QTest::newRow("serial frame over TCP") << 0 << 252;
+        QTest::newRow("header frame") << 1 << 255;
+    }
+    void request_packet_fits_the_link() {
+        QFETCH(int, protocol);
+        QFETCH(int, ceiling);
+        window->get_poll_timer()->stop();
+        dev = std::make_unique<zrb_sim::device>(zrb_sim::device_profile::demo());
+        server = std::make_unique<zrb_sim::tcp_server>(*dev, protocol);
+        QVERIFY(server->listen());
+        connect_to(server->port(), protocol);
+        QCOMPARE(int(ctx().tx.get_capacity()), ceiling);
+        for (int i = 0; i < 100 && !log_lines().contains(discovered); ++i)
+            tick();
+        QVERIFY(log_lines().contains(discovered));
+        QCOMPARE(int(ctx().tx.get_capacity()), ceiling);
+
+        auto* system = dynamic_cast<CZRB_module_base*>(window->get_structure().modules.at(0));
+        QVERIFY(system);
+        const QString postponed =
+            QStringLiteral("Системный:  изменение настроек модуля отложено, т.к. буфер связи переполнен");
+        const QString queued = QStringLiteral("Системный:  изменение настроек модуля...");
+
+        // One byte too many for this link (count byte, record header, block).
+        const QByteArray too_long(ceiling - 3, '\x11');
+        system->set_settings(reinterpret_cast<const quint8*>(too_long.constData()), quint8(too_long.size()));
+        window->flush_log();
+        QCOMPARE(log_lines().last(), postponed);
+        dev->clear_received();
+        tick();
+        for (const auto& r : dev->received())
+            QVERIFY(r.command != 8);
+
+        const QByteArray fitting(ceiling - 4, '\x22');
+        system->set_settings(reinterpret_cast<const quint8*>(fitting.constData()), quint8(fitting.size()));
+        window->flush_log();
+        QCOMPARE(log_lines().last(), queued);
+        dev->clear_received();
+        tick();
+        QCOMPARE(dev->received().size(), 1); // the state query found the packet full
+        QCOMPARE(dev->received().at(0).command, quint8(8));
+        QCOMPARE(dev->received().at(0).payload, fitting);
+        QCOMPARE(ctx().packets_failed, 0);
+    }
+
+    // Counters of a very long run stop at their largest value; the loss is still told once and
+    // the restoration when answers come back.
+    void counters_saturate() {
+        window->get_poll_timer()->stop();
+        dev = std::make_unique<zrb_sim::device>(zrb_sim::device_profile::demo());
+        server = std::make_unique<zrb_sim::tcp_server>(*dev, 0);
+        QVERIFY(server->listen());
+        connect_to(server->port(), 0);
+        tick();
+        tick();
+        dev->set_fault(zrb_sim::fault::no_answer);
+        tick(false); // takes the last answer
+        const qint32 top = std::numeric_limits<qint32>::max();
+        ctx().packets_total = top - 1;
+        ctx().packets_failed = top - 1;
+        ctx().error_series = top - 1;
+        ctx().max_error_series = top - 1;
+
+        for (int i = 0; i < 3; ++i)
+            tick(false);
+        QCOMPARE(ctx().packets_total, top);
+        QCOMPARE(ctx().packets_failed, top);
+        QCOMPARE(ctx().error_series, top);
+        QCOMPARE(ctx().max_error_series, top);
+        QCOMPARE(
+            widget<QLabel>("ConnectionStatus_TxtLb")->text(),
+            QStringLiteral("Пакетов всего: 2147483647, из них с ошибкой: 2147483647, макс. серия ошибок: "
+                           "2147483647"));
+        QVERIFY(!log_lines().contains(
+            QStringLiteral("Соединение потеряно. Попытка восстановления соединения...")));
+
+        dev->clear_faults();
+        tick();
+        tick();
+        QCOMPARE(ctx().error_series, 0);
+        QCOMPARE(ctx().connection_state, int(link_context::connected));
+        QCOMPARE(log_lines().count(QStringLiteral("Соединение восстановлено")), 1);
+    }
+};
+
+QTEST_MAIN(test_poll_exchange)
+#include "test_poll_exchange.moc"
