@@ -227,9 +227,9 @@ private slots:
         for (const QString& line : lines)
             QVERIFY2(!line.startsWith(retry_prefix), qPrintable(lines.join('\n')));
         QCOMPARE(ctx().packets_failed, 0);
-        int queries = 0;
+        int queries = 0; // the system module's settings requests (7) are not discovery's
         for (const auto& r : device.requests())
-            queries += r.command != 3 && r.command != 5;
+            queries += r.command != 3 && r.command != 5 && r.command != 7;
         QCOMPARE(queries, minimum_queries(zrb_sim::device_profile::demo()));
         QCOMPARE(timer->interval(), interval);
 
