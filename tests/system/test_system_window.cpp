@@ -449,6 +449,9 @@ private slots:
         const QByteArray out = d.handle_packet(zrb_sim::build_packet({{0, 112, payload}}), 250);
         QCOMPARE(out, zrb_sim::build_packet({{0, 112, bytes({quint8(answer)})}}));
         QCOMPARE(int(d.module(0).state), state);
+        // The demo profile names the guard itself; it must stay the program's.
+        QCOMPARE(device_profile::demo().modules[0].values.value(QStringLiteral("programming_guard")).toUInt(),
+                 uint(__zrb_m_system::programming_guard));
     }
 
     // A transmit packet without room for 112: the program is not started and nothing is queued.
