@@ -224,7 +224,9 @@ void Cdevice_invetigator::create_module() {
     if (context && context->device) {
         const device_info description = info;
         const module_args args{tabs, type_word, context, module_index, owner_data, &description};
-        const module_choice choice = choose_module(args, info.model_code, custom_id);
+        const module_choice choice =
+            build_model ? module_choice{{build_model(found()), nullptr}, submodule_table::none}
+                        : choose_module(args, info.model_code, custom_id);
         CZRB_module_interface* module = choice.made.module;
 
         if (choice.made.window && tabs)
