@@ -17,6 +17,7 @@
 #include "modules/rs485/module_rs485_wnd.h"
 #include "modules/io/module_io_wnd.h"
 #include "modules/telemetry/module_telemetry_wnd.h"
+#include "modules/system/module_system_wnd.h"
 
 #include <QTabWidget>
 
@@ -65,7 +66,7 @@ made_module no_window(const module_args& a) {
 
 // The system module's window; it alone also takes the device description.
 made_module system_window(const module_args& a) {
-    auto* w = new placeholder_system_wnd(a.parent, a.type_word, a.context, a.number, a.info, a.owner_data);
+    auto* w = new module_system_wnd(a.parent, a.type_word, a.context, a.number, a.info, a.owner_data);
     return {w, w};
 }
 
@@ -221,7 +222,7 @@ CZRB_submodule_interface* choose_submodule(submodule_table table, const submodul
 } // namespace
 
 bool show_device_info(CZRB_module_interface* module) {
-    auto* system = dynamic_cast<placeholder_system_wnd*>(module);
+    auto* system = dynamic_cast<module_system_wnd*>(module);
     if (!system)
         return false;
     system->show_device_info();

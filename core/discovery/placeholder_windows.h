@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/discovery/device_info.h"
 #include "core/module_base.h"
 #include "core/submodule_base.h"
 #include "core/ui/submodule_pages.h"
@@ -8,7 +7,6 @@
 #include <QWidget>
 
 class QStackedWidget;
-class QTextEdit;
 
 // Stand-ins for module and submodule windows that do not exist yet: a model with the module's
 // display name and an empty page, so that the device's structure already shows one tab per
@@ -32,22 +30,6 @@ public:
 protected:
     QStackedWidget* stack;
     submodule_pages pages;
-};
-
-// The system module's stand-in: it keeps the device description and shows it on request.
-class placeholder_system_wnd : public placeholder_module_wnd {
-    Q_OBJECT
-public:
-    placeholder_system_wnd(QWidget* parent, quint16 type_word, link_context* context, quint8 module_number,
-                           const device_info* info, void* owner_data);
-
-    // Fills System_Info_Txt with the description and the module list.
-    void show_device_info();
-    const device_info& get_device_info() const { return info; }
-
-private:
-    device_info info;
-    QTextEdit* text;
 };
 
 // A submodule window with an empty page; it ignores ticks and answers.

@@ -42,11 +42,12 @@ int minimum_queries(const device_profile& p) {
     return n;
 }
 
-// Discovery queries the device received (the poll loop's state and mode queries left out).
+// Discovery queries the device received (the poll loop's state and mode queries and the system
+// module's settings requests left out).
 int queries_received(const zrb_sim::device& d) {
     int n = 0;
     for (const auto& r : d.received())
-        n += r.command != 3 && r.command != 5;
+        n += r.command != 3 && r.command != 5 && r.command != 7;
     return n;
 }
 

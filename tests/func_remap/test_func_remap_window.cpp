@@ -84,6 +84,14 @@ struct session {
         s.structure.current_module = remap_module;
         return wnd != nullptr;
     }
+    // The remapping module's latest line (the other modules of the device log their own fetches).
+    QString last_own() const {
+        const QString prefix = QStringLiteral("Функциональные сигналы:  ");
+        for (int i = log.size() - 1; i >= 0; --i)
+            if (log.at(i).startsWith(prefix))
+                return log.at(i);
+        return QString();
+    }
     QStringList take() {
         QStringList now;
         for (const log_line& l : take_log())
@@ -212,7 +220,7 @@ private slots:
             QVERIFY(r.commands().size() <= 1);
         }
         QCOMPARE(ticks, 70);
-        QCOMPARE(r.log.last(), text("настройки модуля обновлены"));
+        QCOMPARE(r.last_own(), text("настройки модуля обновлены"));
         r.tick();
         QCOMPARE(r.combo("Remap_OutFunc_func_CmbBx")->count(), 30);
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(r.wnd->bypasses.data()), 60),
@@ -275,7 +283,7 @@ private slots:
         QCOMPARE(r.log.count(text("настройки входного сигнала 3 записаны")), 1);
         QCOMPARE(r.commands().count(28), 31);
         QCOMPARE(r.commands().count(30), 10);
-        QCOMPARE(r.log.last(), text("настройки модуля изменены"));
+        QCOMPARE(r.last_own(), text("настройки модуля изменены"));
     }
 
     void buttons_mid_transfer() {
@@ -309,7 +317,8 @@ private slots:
     }
 
     void functions_named_by_their_modules() {
-        // Module 2 is the zones module; 5 is the discovery object's place, 7 is past everything.
+        // Module 2 is the zones module, 0 the system module; 5 is the discovery object's place, 7 is
+        // past everything.
         const QByteArray in = QByteArray::fromHex("0200"
                                                   "0500"
                                                   "0000");
@@ -326,7 +335,7 @@ private slots:
             r.items("Remap_OutFunc_func_CmbBx"),
             (QStringList{"Зона 1", "Зона 10", "Неизвестный", "Неизвестный", "Неизвестный", "Неизвестный"}));
         QCOMPARE(r.items("Remap_InFunc_func_CmbBx"),
-                 (QStringList{"Неизвестный", "Неизвестный", "Неизвестный"}));
+                 (QStringList{"Неизвестный", "Неизвестный", "Запись в буфер"}));
     }
 
     void codes_the_combos_lack_go_back_unchanged() {

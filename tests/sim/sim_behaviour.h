@@ -19,6 +19,8 @@ class device;
 // answers; it gives true when it has answered (the answer carries the request's command code).
 // A submodule's behaviour sees, while its submodule is the active one (the module's mode), the
 // records its module's behaviour did not take; `module.mode` is its index.
+class device;
+
 class module_behaviour {
 public:
     virtual ~module_behaviour();
@@ -28,6 +30,9 @@ public:
     // Once every module of the device has its behaviour: for behaviours whose answers depend on the
     // other modules (the function remapping module lists their functions).
     virtual void installed(device& d, module_state& module);
+
+    // The device it plays in, for behaviours that act on other modules too (set by device::install).
+    device* owner = nullptr;
 };
 
 class behaviour_registry {

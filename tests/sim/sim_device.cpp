@@ -171,10 +171,15 @@ void device::install(const behaviour_registry& registry) {
     for (module_state& m : modules_) {
         m.variant = m.type_code() == 11 ? model : m.type_code() == 13 ? m.custom_id : 0;
         m.behaviour = registry.make_module(m.type_code(), m.variant);
+        if (m.behaviour)
+            m.behaviour->owner = this;
         m.submodule_behaviours.clear();
-        for (quint16 word : m.submodule_types)
+        for (quint16 word : m.submodule_types) {
             m.submodule_behaviours.append(
                 registry.make_submodule(m.type_code(), m.variant, quint8(word & 0xFF)));
+            if (m.submodule_behaviours.last())
+                m.submodule_behaviours.last()->owner = this;
+        }
     }
     for (module_state& m : modules_)
         if (m.behaviour)

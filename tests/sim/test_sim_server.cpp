@@ -358,8 +358,8 @@ private slots:
             QTest::qWait(20);
             n = link.receive(area);
         }
-        // Model code 3005 of the demo device.
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(area), n), build_packet({rec(0, 21, hex("BD0B"))}));
+        // Model code 64 of the demo device.
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(area), n), build_packet({rec(0, 21, hex("4000"))}));
     }
 
     void executable_refuses_bad_options_data() {
