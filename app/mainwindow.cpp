@@ -85,30 +85,11 @@ void MainWindow::screen_update() {
     QVector<CZRB_module_interface*>& modules = structure.modules;
 
     if (link->state != link_base::closed) {
-        if (context.skip_receive == 1)
-            context.skip_receive = 0;
-        else
-            receive_answer();
+        receive_step(context);
 
         link_context::count(context.packets_total);
 
-        context.tx.add_record(structure.current_module, 3);
-
-        if (!modules.isEmpty()) {
-            // The shown module's number may be left over from an earlier device with more
-            // modules; such a module is asked for its state only.
-            const int shown = structure.current_module;
-            if (shown < modules.size()) {
-                CZRB_module_interface* module = modules[shown];
-                if (module && module->get_state() == 0 && context.connection_state == link_context::connected)
-                    context.tx.add_record(structure.current_module, 5);
-            }
-            // Discovery may insert modules while it is asked, so the size is read every time.
-            for (int i = 0; i < modules.size(); ++i) {
-                if (modules[i])
-                    modules[i]->periodic_request();
-            }
-        }
+        queue_step(context);
 
         link->send(context.tx.data(), context.tx.length());
         // The next tick comes a whole interval after this send, however late this tick was: a
@@ -134,7 +115,37 @@ void MainWindow::screen_update() {
     flush_log();
 }
 
-void MainWindow::receive_answer() {
+void MainWindow::receive_step(link_context& context) {
+    if (context.skip_receive == 1)
+        context.skip_receive = 0;
+    else
+        receive_answer(context);
+}
+
+void MainWindow::queue_step(link_context& context) {
+    device_structure& structure = *context.device;
+    QVector<CZRB_module_interface*>& modules = structure.modules;
+
+    context.tx.add_record(structure.current_module, 3);
+
+    if (!modules.isEmpty()) {
+        // The shown module's number may be left over from an earlier device with more
+        // modules; such a module is asked for its state only.
+        const int shown = structure.current_module;
+        if (shown < modules.size()) {
+            CZRB_module_interface* module = modules[shown];
+            if (module && module->get_state() == 0 && context.connection_state == link_context::connected)
+                context.tx.add_record(structure.current_module, 5);
+        }
+        // Discovery may insert modules while it is asked, so the size is read every time.
+        for (int i = 0; i < modules.size(); ++i) {
+            if (modules[i])
+                modules[i]->periodic_request();
+        }
+    }
+}
+
+void MainWindow::receive_answer(link_context& context) {
     int received = context.link->receive(context.rx_bytes);
     if (received < 0)
         received = 0;
@@ -166,7 +177,7 @@ void MainWindow::receive_answer() {
     answer.kind = packet_buffer::answer_kind;
     answer.length = 0;
     answer.data = nullptr;
-    QVector<CZRB_module_interface*>& modules = structure.modules;
+    QVector<CZRB_module_interface*>& modules = context.device->modules;
     while (context.rx.has_records()) {
         quint8 module = 0;
         if (!context.rx.read_record(answer, module)) {

@@ -27,6 +27,12 @@ public:
     device_structure& get_structure() { return structure; }
     QTimer* get_poll_timer() const { return poll_timer; }
 
+    // The poll tick's exchange, shared with the window-less test sessions: read the previous
+    // answer and hand its records to the modules (not on the first tick after a connect) ...
+    static void receive_step(link_context& context);
+    // ... then queue the shown module's state (and mode) query and every module's own requests.
+    static void queue_step(link_context& context);
+
 public slots:
     // The poll tick: read the previous answer, dispatch it, send the next request, refresh.
     void screen_update();
@@ -41,7 +47,7 @@ private slots:
     void on_CtrlSwitch_TabBx_currentChanged(int index);
 
 private:
-    void receive_answer();
+    static void receive_answer(link_context& context);
     void update_status();
     void replace_link(link_base* new_link);
     void connect_device();

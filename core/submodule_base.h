@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/link_context.h"
+#include "core/pacing.h"
 #include "core/submodule_interface.h"
-#include "core/tick_counter.h"
 
 #include <QString>
 
@@ -58,14 +58,7 @@ protected:
     // the class counter of Owner is odd (or even, when `on_odd` is false); the counter moves only
     // on these ticks. Gives true when a request was made.
     template <class Owner> bool fetch_settings_paced(bool on_odd = true) {
-        if (settings_needed == 0)
-            return false;
-        using ticks = class_tick_counter<Owner>;
-        const bool due = ticks::odd() == on_odd;
-        if (due)
-            request_settings();
-        ticks::advance();
-        return due;
+        return request_settings_paced<Owner>(*this, settings_needed != 0, 2, on_odd ? 1 : 0);
     }
 
     // True while the parent module's tab is the shown one.

@@ -3,6 +3,7 @@
 # Usage: bash scripts/run-demo.sh
 #   ZRB_DEMO_PORT   TCP port of the simulated device (default 9090)
 #   ZRB_DEMO_BUILD  build directory (default: build)
+#   ZRB_DEMO_PROFILE another device profile (JSON, see tests/sim/profiles/), e.g. an indicator model
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 port=${ZRB_DEMO_PORT:-9090}
@@ -41,7 +42,11 @@ stop_sim() {
 trap stop_sim EXIT
 trap 'exit 130' INT TERM
 
-"$sim" --tcp "$port" --protocol 0 >"$sim_log" 2>&1 &
+profile_args=()
+if [ -n "${ZRB_DEMO_PROFILE:-}" ]; then
+  profile_args=(--profile "$(cd "$(dirname "$ZRB_DEMO_PROFILE")" && pwd)/$(basename "$ZRB_DEMO_PROFILE")")
+fi
+"$sim" --tcp "$port" --protocol 0 "${profile_args[@]}" >"$sim_log" 2>&1 &
 sim_pid=$!
 
 # Wait for the device to report where it listens.

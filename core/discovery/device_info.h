@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/device_text.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <cstring>
@@ -35,6 +37,6 @@ struct device_info {
     }
     // The field's text up to its first zero byte, decoded as UTF-8.
     template <int N> static QString text(const char (&field)[N]) {
-        return QString::fromUtf8(field, int(qstrnlen(field, N)));
+        return device_text::from_utf8(reinterpret_cast<const quint8*>(field), N);
     }
 };

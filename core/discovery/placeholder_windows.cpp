@@ -9,16 +9,15 @@ placeholder_module_wnd::placeholder_module_wnd(QWidget* parent, const QString& n
                                                void* owner_data)
     : QWidget(parent),
       CZRB_module_base(name, type_word, supported_version, context, module_number, owner_data),
-      pages(new QStackedWidget(this)) {
+      stack(new QStackedWidget(this)), pages(stack) {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pages);
-    pages->hide();
+    layout->addWidget(stack);
+    stack->hide();
 }
 
 void placeholder_module_wnd::add_submodule(__zrb_submodule::CZRB_submodule_interface* submodule) {
+    pages.add(submodule); // first: a window placed among the pages has its parent from here on
     CZRB_module_base::add_submodule(submodule);
-    if (auto* page = dynamic_cast<QWidget*>(submodule))
-        pages->addWidget(page);
 }
 
 placeholder_system_wnd::placeholder_system_wnd(QWidget* parent, quint16 type_word, link_context* context,

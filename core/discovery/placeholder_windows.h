@@ -3,6 +3,7 @@
 #include "core/discovery/device_info.h"
 #include "core/module_base.h"
 #include "core/submodule_base.h"
+#include "core/ui/submodule_pages.h"
 
 #include <QWidget>
 
@@ -23,12 +24,14 @@ public:
 
     void process_answer(const command_data& answer) override { standard_answer(answer); }
     void periodic_request() override { submodule_tick(); }
-    void gui_update() override {}
-    // A submodule window becomes a page of this window (and is deleted with it).
+    void gui_update() override { pages.show(active_submodule); }
+    // Every submodule gets a page (an empty one when it is no widget), so page and submodule
+    // indexes agree; a submodule window is deleted with this window.
     void add_submodule(__zrb_submodule::CZRB_submodule_interface* submodule) override;
 
 protected:
-    QStackedWidget* pages;
+    QStackedWidget* stack;
+    submodule_pages pages;
 };
 
 // The system module's stand-in: it keeps the device description and shows it on request.

@@ -8,9 +8,10 @@
 namespace zrb_test {
 
 // What the main window's poll tick does with the exchange state, over a real link and without
-// any window: receive and dispatch the previous answer (not on the first tick after a connect),
-// queue command 3 for the shown module (and 5 when it is on and answers arrive), let every
-// module queue its requests, send, and start a fresh packet. `settle` runs after each send, to
+// any window, through the window's own steps (MainWindow::receive_step and queue_step): receive
+// and dispatch the previous answer (not on the first tick after a connect), queue command 3 for
+// the shown module (and 5 when it is on and answers arrive), let every module queue its requests,
+// send, and start a fresh packet. `settle` runs after each send, to
 // let the event loop carry the request to the device and its answer back before the next tick.
 class poll_loop {
 public:

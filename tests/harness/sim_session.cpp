@@ -14,6 +14,7 @@ constexpr int settle_ms = 3000; // per tick; only reached when something is wron
 
 sim_session::sim_session(const zrb_sim::device_profile& profile, transport how)
     : device(profile), loop(context, nullptr), how(how) {
+    zrb_sim::install_behaviours(device);
     context.device = &structure;
     context.tx.attach(context.tx_bytes, packet_buffer::max_size, true);
     context.rx.attach(context.rx_bytes, packet_buffer::max_size, false);
@@ -61,6 +62,7 @@ bool sim_session::open() {
             return false;
     }
     loop.link = link.get();
+    context.link = link.get();
     loop.connected();
     return true;
 }

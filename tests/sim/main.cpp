@@ -135,6 +135,7 @@ int main(int argc, char* argv[]) {
         return fail(QStringLiteral("--answer-delay must be 0 to 10000"));
 
     zrb_sim::device dev(profile);
+    zrb_sim::install_behaviours(dev);
     dev.set_recording(false); // nobody reads the record here; it would only grow
     QString error;
     for (const QString& spec : parser.values(fault_opt))

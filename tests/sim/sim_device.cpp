@@ -125,8 +125,11 @@ QByteArray* module_state::active_submodule_settings() {
     return &submodule_settings[mode];
 }
 
-module_behaviour::~module_behaviour() = default;
-void module_behaviour::tick(module_state&) {}
+module_behaviour* module_state::active_submodule_behaviour() {
+    if (mode >= submodule_behaviours.size())
+        return nullptr;
+    return submodule_behaviours[mode].get();
+}
 
 device::device(const device_profile& profile) : profile_(profile) {
     modules_.reserve(profile.modules.size());
@@ -163,6 +166,18 @@ void device::set_behaviour(quint8 module_type_code, std::shared_ptr<module_behav
         behaviours_.remove(module_type_code);
 }
 
+void device::install(const behaviour_registry& registry) {
+    const quint16 model = profile_.model_code ? *profile_.model_code : 0;
+    for (module_state& m : modules_) {
+        m.variant = m.type_code() == 11 ? model : m.type_code() == 13 ? m.custom_id : 0;
+        m.behaviour = registry.make_module(m.type_code(), m.variant);
+        m.submodule_behaviours.clear();
+        for (quint16 word : m.submodule_types)
+            m.submodule_behaviours.append(
+                registry.make_submodule(m.type_code(), m.variant, quint8(word & 0xFF)));
+    }
+}
+
 void device::set_observer(std::function<void(const QByteArray&, const QByteArray&)> observer) {
     observer_ = std::move(observer);
 }
@@ -185,12 +200,14 @@ QByteArray device::process(const QByteArray& request_packet, int ceiling, frame_
     if (recording_)
         received_ += records;
 
-    if (!behaviours_.isEmpty()) {
-        for (module_state& m : modules_) {
-            const auto b = behaviours_.constFind(m.type_code());
-            if (b != behaviours_.constEnd())
-                b.value()->tick(m);
-        }
+    for (module_state& m : modules_) {
+        const auto b = behaviours_.constFind(m.type_code());
+        if (b != behaviours_.constEnd())
+            b.value()->tick(m);
+        if (m.behaviour)
+            m.behaviour->tick(m);
+        if (module_behaviour* sub = m.active_submodule_behaviour())
+            sub->tick(m);
     }
 
     // Which faults hit this answer: the schedule's on everything, each rule on the records it matches.
@@ -300,6 +317,16 @@ std::optional<device::answer_record> device::execute(const request_record& r) {
         if (behaviour.value()->handle(m, r, payload))
             return answer_record{r.module, r.command, payload};
     }
+    if (m.behaviour) {
+        QByteArray payload;
+        if (m.behaviour->handle(m, r, payload))
+            return answer_record{r.module, r.command, payload};
+    }
+    if (module_behaviour* sub = m.active_submodule_behaviour()) {
+        QByteArray payload;
+        if (sub->handle(m, r, payload))
+            return answer_record{r.module, r.command, payload};
+    }
     const auto answer = [&](const QByteArray& payload) {
         return answer_record{r.module, r.command, payload};
     };
@@ -325,7 +352,8 @@ std::optional<device::answer_record> device::execute(const request_record& r) {
     case 5:
         return answer(one(m.mode));
     case 6: {
-        const bool ok = size == 1 && quint8(r.payload[0]) < m.submodule_count();
+        const bool ok = size == 1 && (quint8(r.payload[0]) < m.submodule_count() ||
+                                      m.modes.contains(quint8(r.payload[0])));
         if (ok)
             m.mode = quint8(r.payload[0]);
         return accepted(ok);
@@ -363,10 +391,28 @@ std::optional<device::answer_record> device::execute(const request_record& r) {
     default:
         if (auto a = device_query(m, r))
             return a;
+        if (auto a = canned(m, r))
+            return a;
         break;
     }
     // Not known (or not applicable here): the command code with the high bit set, no payload.
     return answer_record{r.module, quint8(r.command | not_supported_flag), QByteArray()};
+}
+
+std::optional<device::answer_record> device::canned(module_state& m, const request_record& r) {
+    const auto answer = [&](const QByteArray& payload) {
+        return std::optional<answer_record>(answer_record{r.module, r.command, payload});
+    };
+    // The active submodule's first, then the module's own.
+    if (m.mode < m.submodule_answers.size() && m.submodule_answers[m.mode].contains(r.command))
+        return answer(m.submodule_answers[m.mode].value(r.command));
+    if (m.mode < m.submodule_accepts.size() && m.submodule_accepts[m.mode].contains(r.command))
+        return answer(one(accept_byte));
+    if (m.answers.contains(r.command))
+        return answer(m.answers.value(r.command));
+    if (m.accepts.contains(r.command))
+        return answer(one(accept_byte));
+    return std::nullopt;
 }
 
 std::optional<device::answer_record> device::device_query(module_state& m, const request_record& r) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/sim/sim_behaviour.h"
 #include "tests/sim/sim_profile.h"
 
 #include <QByteArray>
@@ -64,20 +65,15 @@ struct module_state : module_profile {
     QByteArray stored_settings;
     QVector<QByteArray> stored_submodule_settings;
     quint8 stored_mode = 0;
-    QVariantMap values; // free for module behaviours
+    QVariantMap values;  // free for module behaviours
+    quint32 variant = 0; // the device's model code for type 11, the custom id for type 13, else 0
+    std::shared_ptr<module_behaviour> behaviour;                     // null: profile only
+    QVector<std::shared_ptr<module_behaviour>> submodule_behaviours; // by submodule index
 
     // The block of commands 9/10: that of the active submodule; null when the mode selects none.
     QByteArray* active_submodule_settings();
-};
-
-// Device side of one module type's own commands. The behaviour sees every record addressed to a
-// module of its type before the common handling; it returns true when it has answered the record.
-class module_behaviour {
-public:
-    virtual ~module_behaviour();
-    virtual bool handle(module_state& module, const request_record& request, QByteArray& answer_payload) = 0;
-    // Called once per request packet, before its records are handled.
-    virtual void tick(module_state& module);
+    // The active submodule's behaviour; null when the mode selects none or it has none.
+    module_behaviour* active_submodule_behaviour();
 };
 
 class device {
@@ -119,7 +115,22 @@ public:
     int module_count() const { return modules_.size(); }
     device_profile& profile() { return profile_; } // the description items of module 0
 
+    // One behaviour shared by every module of a type, seen before the modules' own (tests).
     void set_behaviour(quint8 module_type_code, std::shared_ptr<module_behaviour> behaviour);
+    // Gives every module and submodule a new behaviour of its own from the registry (replacing
+    // what it had; none where the registry has none).
+    void install(const behaviour_registry& registry);
+    // A module's (submodule < 0) or submodule's behaviour as its own class; null when it is not one.
+    template <class B> B* behaviour_as(int module, int submodule = -1) {
+        if (module < 0 || module >= modules_.size())
+            return nullptr;
+        module_state& m = modules_[module];
+        if (submodule < 0)
+            return dynamic_cast<B*>(m.behaviour.get());
+        if (submodule >= m.submodule_behaviours.size())
+            return nullptr;
+        return dynamic_cast<B*>(m.submodule_behaviours[submodule].get());
+    }
 
     // Sees every request packet and the answer packet given for it (empty: none).
     void set_observer(std::function<void(const QByteArray& request, const QByteArray& answer)> observer);
@@ -143,6 +154,7 @@ private:
 
     std::optional<answer_record> execute(const request_record& r);
     std::optional<answer_record> device_query(module_state& m, const request_record& r);
+    std::optional<answer_record> canned(module_state& m, const request_record& r);
     QByteArray answer_packet(const QVector<answer_record>& answers, int ceiling) const;
 
     device_profile profile_;

@@ -170,6 +170,48 @@ struct reader {
         return true;
     }
 
+    // "key": [numbers 0 to 255]
+    bool byte_list(const QJsonObject& o, const QString& key, const QString& where, QVector<quint8>& out) {
+        if (!o.contains(key))
+            return true;
+        const QJsonValue v = o.value(key);
+        if (!v.isArray())
+            return fail(where + QLatin1Char('.') + key, QStringLiteral("an array is expected"));
+        out.clear();
+        for (const QJsonValue& item : v.toArray()) {
+            qint64 n = 0;
+            if (!number(item, where + QLatin1Char('.') + key, 255, n))
+                return false;
+            out.append(quint8(n));
+        }
+        return true;
+    }
+
+    // "answers": {"<command>": <block>, ...} and "accepts": [<command>, ...]
+    bool canned(const QJsonObject& o, const QString& where, QMap<quint8, QByteArray>& answers,
+                QVector<quint8>& accepts) {
+        if (!byte_list(o, QStringLiteral("accepts"), where, accepts))
+            return false;
+        if (!o.contains(QStringLiteral("answers")))
+            return true;
+        const QString at = where + QStringLiteral(".answers");
+        const QJsonValue v = o.value(QStringLiteral("answers"));
+        if (!v.isObject())
+            return fail(at, QStringLiteral("an object of command: block is expected"));
+        const QJsonObject map = v.toObject();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            bool ok = false;
+            const int command = it.key().toInt(&ok);
+            if (!ok || command < 0 || command > 255)
+                return fail(at, QStringLiteral("\"%1\" is not a command number").arg(it.key()));
+            QByteArray block;
+            if (!this->block(it.value(), at + QLatin1Char('.') + it.key(), block))
+                return false;
+            answers.insert(quint8(command), block);
+        }
+        return true;
+    }
+
     bool module(const QJsonValue& v, const QString& where, module_profile& m) {
         if (!v.isObject())
             return fail(where, QStringLiteral("an object is expected"));
@@ -191,6 +233,8 @@ struct reader {
         if (o.contains(QStringLiteral("settings")) &&
             !block(o.value(QStringLiteral("settings")), where + QStringLiteral(".settings"), m.settings))
             return false;
+        if (!canned(o, where, m.answers, m.accepts) || !byte_list(o, QStringLiteral("modes"), where, m.modes))
+            return false;
         const QJsonValue subs = o.value(QStringLiteral("submodules"));
         if (!subs.isUndefined() && !subs.isArray())
             return fail(where + QStringLiteral(".submodules"), QStringLiteral("an array is expected"));
@@ -210,8 +254,14 @@ struct reader {
                 !block(so.value(QStringLiteral("settings")), sub_where + QStringLiteral(".settings"),
                        settings))
                 return false;
+            QMap<quint8, QByteArray> answers;
+            QVector<quint8> accepts;
+            if (!canned(so, sub_where, answers, accepts))
+                return false;
             m.submodule_types.append(word);
             m.submodule_settings.append(settings);
+            m.submodule_answers.append(answers);
+            m.submodule_accepts.append(accepts);
         }
         return true;
     }

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <QString>
+#include <limits>
+#include <type_traits>
+
+class QAbstractButton;
+class QLCDNumber;
+class QLabel;
+class QLineEdit;
+
+// gui_update writes the model's values into the editors on every tick; the editors' change slots
+// write into the model. These helpers keep the rules every window shares:
+// - the editor shows the model's value; a value outside the editor's range comes back into the
+//   model limited to that range, always (whatever the editor showed before);
+// - setting an editor to the value it shows emits nothing;
+// - a combo with no item for the device's code shows no selection and leaves the field as sent;
+// - a line edit is set only when its text differs (the cursor stays where the user types);
+// - scaled decimals are rounded, never truncated (1.005 × 1000 gives 1005).
+//
+//   write_back::spin(ui->System_Settings_ProcessTime_SpnBx, cycle_time);
+//   write_back::combo(ui->Zone_Settings_Gsys_CmbBx, zone.system, 1);       // index = value − 1
+//   write_back::scaled(ui->Settings_MAxBias_DSpnBx, settings.max_bias, 1000);
+//   slot: settings.max_bias = write_back::scaled_value<quint16>(value, 1000);
+//   slot: write_back::from_combo(index, zone.system, 1);
+namespace write_back {
+
+// A value limited to what T holds.
+template <class T> T saturate(qint64 v) {
+    using L = std::numeric_limits<T>;
+    if (std::is_unsigned<T>::value && v < 0)
+        return T(0);
+    if (v < qint64(L::lowest()))
+        return L::lowest();
+    if (sizeof(T) >= sizeof(qint64) && std::is_unsigned<T>::value)
+        return T(v);
+    if (v > qint64(L::max()))
+        return L::max();
+    return T(v);
+}
+
+// The editor's value × scale, rounded half away from zero and limited to what T holds.
+qint64 round_scaled(double value, double scale);
+template <class T> T scaled_value(double value, double scale) {
+    return saturate<T>(round_scaled(value, scale));
+}
+
+template <class T> void spin(QSpinBox* box, T& field) {
+    static_assert(std::is_integral<T>::value, "an integer field");
+    const qint64 value = qint64(field);
+    const qint64 shown = qBound(qint64(box->minimum()), value, qint64(box->maximum()));
+    box->setValue(int(shown));
+    if (shown != value)
+        field = T(shown);
+}
+
+// The editor shows field / scale; a value outside its range comes back as limit × scale.
+template <class T> void scaled(QDoubleSpinBox* box, T& field, double scale) {
+    const double value = double(field) / scale;
+    const double shown = qBound(box->minimum(), value, box->maximum());
+    box->setValue(shown);
+    if (shown != value)
+        field = scaled_value<T>(box->value(), scale);
+}
+
+// Shows item field − offset; without such an item no item is selected and the field stays.
+template <class T> void combo(QComboBox* box, const T& field, int offset = 0) {
+    const qint64 index = qint64(field) - offset;
+    box->setCurrentIndex(index >= 0 && index < box->count() ? int(index) : -1);
+}
+// What a combo's change slot stores: index + offset; nothing for no selection (−1).
+template <class T> bool from_combo(int index, T& field, int offset = 0) {
+    if (index < 0)
+        return false;
+    field = saturate<T>(qint64(index) + offset);
+    return true;
+}
+
+void check(QAbstractButton* box, bool on);
+void text(QLineEdit* edit, const QString& value);
+void text(QLabel* label, const QString& value);
+// Items "1" … "count", refilled only when the count changes (a refill loses the selection).
+void numbered(QComboBox* box, int count);
+// The exact decimal text of a 64-bit value, and an LCD that shows it whole.
+QString int64_text(qint64 value);
+void lcd(QLCDNumber* display, const QString& text);
+inline void lcd(QLCDNumber* display, qint64 value) {
+    lcd(display, int64_text(value));
+}
+
+} // namespace write_back
