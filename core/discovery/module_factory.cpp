@@ -8,6 +8,7 @@
 #include "core/discovery/placeholder_windows.h"
 #include "core/dummy.h"
 #include "core/event_log.h"
+#include "modules/sensor/module_sensor_wnd.h"
 
 #include <QTabWidget>
 
@@ -94,7 +95,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 0:
         return {system_window(a), submodule_table::placeholders};
     case 1:
-        return {placeholder(a, "Преобразователь", 15), submodule_table::sensor};
+        return {window<module_sensor_wnd>(a), submodule_table::sensor};
     case 2:
         return {placeholder(a, "RS-485", 11), submodule_table::rs485};
     case 3:
