@@ -124,9 +124,13 @@ void module_sensor_wnd::show_coordinate() {
     digits = qMax(digits, text.size());
     QLCDNumber* lcd = ui->Sensor_ResultDisplay_Lcd;
     // The digit count first: a text longer than the display would lose its leading digits.
-    if (lcd->digitCount() != digits)
+    const bool resized = lcd->digitCount() != digits;
+    if (resized)
         lcd->setDigitCount(digits);
-    lcd->display(text);
+    if (resized || text != coordinate_text) {
+        lcd->display(text);
+        coordinate_text = text;
+    }
 }
 
 void module_sensor_wnd::show_axis_page() {

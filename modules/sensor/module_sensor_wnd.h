@@ -22,6 +22,8 @@ public:
     void gui_update() override;
     void add_submodule(__zrb_submodule::CZRB_submodule_interface* submodule) override;
 
+    // The coordinate text on the display (the display itself keeps only its digits).
+    const QString& shown_coordinate() const { return coordinate_text; }
     // Padding width of the coordinate text for a base (16 or 2) and a data width in bits.
     static int field_width(int base, int data_bits);
 
@@ -63,4 +65,5 @@ private:
     Ui::ZRB_sensor_wnd* ui;
     on_off_header header;
     submodule_pages pages;
+    QString coordinate_text;
 };
