@@ -46,6 +46,10 @@ bool sensor_behaviour::handle(module_state& m, const request_record& r, QByteArr
     load(m);
     const int size = r.payload.size();
     const quint8 first = size > 0 ? quint8(r.payload[0]) : 0;
+    // A sensor that is module 0 also answers discovery's description queries, which carry no
+    // payload (21, 24 and 31 among them).
+    if (m.number == 0 && size == 0 && (r.command == 21 || r.command == 24 || r.command == 31))
+        return false;
     switch (r.command) {
     case 21:
         if (size != 1 || first > 3) {
