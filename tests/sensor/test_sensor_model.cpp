@@ -14,6 +14,11 @@ using zrb_test::record;
 
 namespace {
 
+// A field of a packed wire block as a value (the test macros bind references).
+template <class T> T value(T v) {
+    return v;
+}
+
 class sensor_model final : public CZRB_sensor {
 public:
     using CZRB_sensor::CZRB_sensor;
@@ -116,7 +121,7 @@ private slots:
             h.answer(0, 7, bytes(wrong, char(0x11)));
             QVERIFY(m->settings_awaited());
         }
-        QCOMPARE(m->get_axis_settings().ka, 1);
+        QCOMPARE(value(m->get_axis_settings().ka), 1);
         // A full block of 0x22: the prefix is taken, the rest of the block is zeroed.
         QByteArray full(39, char(0x22));
         h.log();
@@ -178,7 +183,7 @@ private slots:
         harness h;
         auto* m = h.add(new sensor_model(0x0F01, h.ctx(), 0, nullptr));
         h.answer(0, 21, coordinate_answer(-5, 0x0A00));
-        QCOMPARE(m->get_sensor_data().coordinate, qint64(-5));
+        QCOMPARE(value(m->get_sensor_data().coordinate), qint64(-5));
         h.answer(0, 60, {1});
         auto* sub = new probe_sensor_submodule;
         m->add_submodule(sub);
@@ -187,8 +192,8 @@ private slots:
         h.answer(0, 21, reading.left(9));
         h.answer(0, 21, reading + 'x');
         h.answer(0, 60, {7});
-        QCOMPARE(m->get_sensor_data().coordinate, std::numeric_limits<qint64>::min());
-        QCOMPARE(m->get_sensor_data().status, quint16(0xFFFF));
+        QCOMPARE(value(m->get_sensor_data().coordinate), std::numeric_limits<qint64>::min());
+        QCOMPARE(value(m->get_sensor_data().status), quint16(0xFFFF));
         QCOMPARE(sub->answers, (QVector<record>{{0, 21, reading}, {0, 60, {7}}}));
         QCOMPARE(h.log(), QVector<log_line>{});
     }
@@ -229,8 +234,8 @@ private slots:
         QCOMPARE(s.table_tick(), QVector<record>{});
         QCOMPARE(s.m->get_correction_points().size(), count);
         for (int i = 0; i < count; ++i) {
-            QCOMPARE(s.m->get_correction_points()[i].coordinate, qint64(i * 1000 - 7));
-            QCOMPARE(s.m->get_correction_points()[i].correction, qint64(-i));
+            QCOMPARE(value(s.m->get_correction_points()[i].coordinate), qint64(i * 1000 - 7));
+            QCOMPARE(value(s.m->get_correction_points()[i].correction), qint64(-i));
         }
         QCOMPARE(s.h.log(), (QVector<log_line>{{"Преобразователь:  таблица коррекции обновлена", 2}}));
     }
@@ -267,12 +272,12 @@ private slots:
         QCOMPARE(p.size(), 3);
         QCOMPARE((QVector<qint64>{p[0].coordinate, p[1].coordinate, p[2].coordinate}),
                  (QVector<qint64>{10, 20, 30}));
-        QCOMPARE(p[2].correction, qint64(-3));
+        QCOMPARE(value(p[2].correction), qint64(-3));
         // Done: a point answer now is not awaited at all, whatever its length.
         s.h.answer(0, 51, point(1, 1));
         s.h.answer(0, 51, {1});
         QCOMPARE(s.table_tick(), QVector<record>{});
-        QCOMPARE(p[0].coordinate, qint64(10));
+        QCOMPARE(value(p[0].coordinate), qint64(10));
 
         // A count that comes after its wait ran out resumes the read as well.
         s.m->update_correction_table();

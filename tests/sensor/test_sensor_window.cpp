@@ -27,6 +27,11 @@ using zrb_test::window_fixture;
 
 namespace {
 
+// A field of a packed wire block as a value (the test macros bind references).
+template <class T> T value(T v) {
+    return v;
+}
+
 constexpr quint8 demo_sensor = 1; // module number of the demo device's sensor
 const QString prefix = QStringLiteral("Преобразователь:  ");
 
@@ -186,8 +191,8 @@ private slots:
         module_sensor_wnd* w = open(f);
         QVERIFY(w);
         f.tick();
-        QCOMPARE(w->get_axis_settings().g53_offset, qint64(-999999999));
-        QCOMPARE(w->get_axis_settings().vpr, qint64(999999999));
+        QCOMPARE(value(w->get_axis_settings().g53_offset), qint64(-999999999));
+        QCOMPARE(value(w->get_axis_settings().vpr), qint64(999999999));
         QCOMPARE(f.widget<QSpinBox>("Axis_VPR_SpnBx")->value(), 999999999);
     }
 
@@ -427,7 +432,7 @@ private slots:
         QVERIFY(f.log_lines().contains(prefix + QStringLiteral("запрос выполнения команды...")));
         QVERIFY(axis->table.isEmpty());
         // G53 was zeroed where the axis stood (it started at 125000 and moves 7 per packet).
-        QVERIFY(qAbs(w->get_sensor_data().coordinate) < 1000);
+        QVERIFY(qAbs(value(w->get_sensor_data().coordinate)) < 1000);
         // The raw coordinate has no offset: the device refuses.
         f.widget<QComboBox>("Sensor_Gmode_CmbBx")->setCurrentIndex(0);
         f.widget<QPushButton>("Sensor_SetOffset_Btn")->click();
@@ -542,7 +547,7 @@ private slots:
         const qint64 first = w->get_sensor_data().coordinate;
         f.tick(3);
         QVERIFY(w->get_sensor_data().coordinate > first);
-        QCOMPARE(w->get_sensor_data().status, quint16(512));
+        QCOMPARE(value(w->get_sensor_data().status), quint16(512));
         f.screenshot(QStringLiteral("sensor_axis"));
     }
 };
