@@ -21,11 +21,11 @@ class QLineEdit;
 // - a line edit is set only when its text differs (the cursor stays where the user types);
 // - scaled decimals are rounded, never truncated (1.005 × 1000 gives 1005).
 //
-//   write_back::spin(ui->System_Settings_ProcessTime_SpnBx, cycle_time);
+//   cycle_time = write_back::spin(ui->System_Settings_ProcessTime_SpnBx, cycle_time);
 //   write_back::combo(ui->Zone_Settings_Gsys_CmbBx, zone.system, 1);       // index = value − 1
-//   write_back::scaled(ui->Settings_MAxBias_DSpnBx, settings.max_bias, 1000);
-//   slot: settings.max_bias = write_back::scaled_value<quint16>(value, 1000);
-//   slot: write_back::from_combo(index, zone.system, 1);
+//   s.max_bias = write_back::scaled(ui->Settings_MAxBias_DSpnBx, s.max_bias, 1000);
+//   slot: s.max_bias = write_back::scaled_value<quint16>(value, 1000);
+//   slot: zone.system = write_back::from_combo(index, zone.system, 1);
 namespace write_back {
 
 // A value limited to what T holds.
@@ -48,35 +48,36 @@ template <class T> T scaled_value(double value, double scale) {
     return saturate<T>(round_scaled(value, scale));
 }
 
-template <class T> void spin(QSpinBox* box, T& field) {
+// Fields are passed and given back by value: blocks are packed structs, whose multi-byte fields
+// cannot be bound to references. Assigning the result back is always right:
+//   block.filter = write_back::spin(ui->Filter_SpnBx, block.filter);
+
+// Shows the value in the spin box and gives it back limited to the box's range.
+template <class T> T spin(QSpinBox* box, T field) {
     static_assert(std::is_integral<T>::value, "an integer field");
     const qint64 value = qint64(field);
     const qint64 shown = qBound(qint64(box->minimum()), value, qint64(box->maximum()));
     box->setValue(int(shown));
-    if (shown != value)
-        field = T(shown);
+    return shown == value ? field : T(shown);
 }
 
-// The editor shows field / scale; a value outside its range comes back as limit × scale.
-template <class T> void scaled(QDoubleSpinBox* box, T& field, double scale) {
+// Shows field / scale; a value outside the range comes back as the limit × scale, rounded.
+template <class T> T scaled(QDoubleSpinBox* box, T field, double scale) {
     const double value = double(field) / scale;
     const double shown = qBound(box->minimum(), value, box->maximum());
     box->setValue(shown);
-    if (shown != value)
-        field = scaled_value<T>(box->value(), scale);
+    return shown == value ? field : scaled_value<T>(box->value(), scale);
 }
 
-// Shows item field − offset; without such an item no item is selected and the field stays.
-template <class T> void combo(QComboBox* box, const T& field, int offset = 0) {
+// Shows item field − offset; without such an item no item is selected (the field stays as sent).
+template <class T> void combo(QComboBox* box, T field, int offset = 0) {
     const qint64 index = qint64(field) - offset;
     box->setCurrentIndex(index >= 0 && index < box->count() ? int(index) : -1);
 }
-// What a combo's change slot stores: index + offset; nothing for no selection (−1).
-template <class T> bool from_combo(int index, T& field, int offset = 0) {
-    if (index < 0)
-        return false;
-    field = saturate<T>(qint64(index) + offset);
-    return true;
+// What a combo's change slot stores: index + offset, or the field unchanged for no selection (−1).
+//   zone.system = write_back::from_combo(index, zone.system, 1);
+template <class T> T from_combo(int index, T field, int offset = 0) {
+    return index < 0 ? field : saturate<T>(qint64(index) + offset);
 }
 
 void check(QAbstractButton* box, bool on);

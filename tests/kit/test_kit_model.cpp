@@ -150,11 +150,11 @@ private slots:
         QByteArray bytes = raw({1, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c', 'd', 'e'});
         QVERIFY(!take_block(answer_of(bytes.left(11)), block));
         QVERIFY(!take_block(answer_of(bytes + '\0'), block));
-        QCOMPARE(block.mode, quint8(9));
+        QCOMPARE(quint8(block.mode), quint8(9));
         QVERIFY(take_block(answer_of(bytes), block));
-        QCOMPARE(block.mode, quint8(1));
-        QCOMPARE(block.filter, quint16(0x1234));
-        QCOMPARE(block.offset, qint32(-2));
+        QCOMPARE(quint8(block.mode), quint8(1));
+        QCOMPARE(quint16(block.filter), quint16(0x1234)); // by value: packed
+        QCOMPARE(qint32(block.offset), qint32(-2));
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(block_bytes(block)), sizeof block), bytes);
     }
 

@@ -58,28 +58,28 @@ private slots:
         box.setRange(0, 100);
         QSignalSpy changed(&box, qOverload<int>(&QSpinBox::valueChanged));
         quint8 cycle = 150;
-        write_back::spin(&box, cycle);
+        cycle = write_back::spin(&box, cycle);
         QCOMPARE(box.value(), 100);
         QCOMPARE(cycle, quint8(100));
         QCOMPARE(changed.count(), 1);
         // The editor already shows 100: the model is limited all the same, and nothing is emitted.
         cycle = 200;
-        write_back::spin(&box, cycle);
+        cycle = write_back::spin(&box, cycle);
         QCOMPARE(cycle, quint8(100));
         QCOMPARE(changed.count(), 1);
         // In range: the model keeps its value; an equal value emits nothing.
         cycle = 42;
-        write_back::spin(&box, cycle);
-        write_back::spin(&box, cycle);
+        cycle = write_back::spin(&box, cycle);
+        cycle = write_back::spin(&box, cycle);
         QCOMPARE(box.value(), 42);
         QCOMPARE(changed.count(), 2);
         // Wide fields are limited without wrapping through int.
         box.setRange(-5, 5);
         quint32 wide = 0xFFFFFFF0u;
-        write_back::spin(&box, wide);
+        wide = write_back::spin(&box, wide);
         QCOMPARE(wide, 5u);
         qint64 negative = std::numeric_limits<qint64>::min();
-        write_back::spin(&box, negative);
+        negative = write_back::spin(&box, negative);
         QCOMPARE(negative, qint64(-5));
     }
 
@@ -105,16 +105,29 @@ private slots:
         box.setDecimals(3);
         box.setRange(0, 65.535);
         quint16 bias = 1005;
-        write_back::scaled(&box, bias, 1000);
+        bias = write_back::scaled(&box, bias, 1000);
         QCOMPARE(box.value(), 1.005);
         QCOMPARE(bias, quint16(1005));
         QCOMPARE(write_back::scaled_value<quint16>(box.value(), 1000), quint16(1005));
         box.setMaximum(10);
         bias = 60000;
-        write_back::scaled(&box, bias, 1000);
+        bias = write_back::scaled(&box, bias, 1000);
         QCOMPARE(bias, quint16(10000));
         QCOMPARE(write_back::scaled_value<quint16>(-3.0, 1000), quint16(0)); // saturated to the field
         QCOMPARE(write_back::scaled_value<qint8>(1.0, 1000), qint8(127));
+    }
+
+    void packed_fields_are_written_back_by_value() {
+#pragma pack(push, 1)
+        struct block {
+            quint8 mode;
+            quint16 filter;
+        } b{0, 700};
+#pragma pack(pop)
+        QSpinBox box;
+        box.setRange(0, 500);
+        b.filter = write_back::spin(&box, b.filter);
+        QCOMPARE(quint16(b.filter), quint16(500));
     }
 
     void a_combo_without_the_code_leaves_the_field() {
@@ -127,12 +140,12 @@ private slots:
         write_back::combo(&box, system, 1);
         QCOMPARE(box.currentIndex(), -1);
         QCOMPARE(system, quint8(9));
-        QVERIFY(!write_back::from_combo(box.currentIndex(), system, 1)); // −1 is never stored as 255
+        system = write_back::from_combo(box.currentIndex(), system, 1); // −1 is never stored as 255
         QCOMPARE(system, quint8(9));
         system = 0; // below the offset: no item either
         write_back::combo(&box, system, 1);
         QCOMPARE(box.currentIndex(), -1);
-        QVERIFY(write_back::from_combo(2, system, 1));
+        system = write_back::from_combo(2, system, 1);
         QCOMPARE(system, quint8(3));
     }
 
