@@ -190,11 +190,16 @@ void MainWindow::receive_answer(link_context& context) {
 }
 
 void MainWindow::update_status() {
-    ui->ConnectionStatus_TxtLb->setText(
+    // Set on every tick; the label draws itself at a pace a person can read.
+    ui->ConnectionStatus_TxtLb->set_text(
         QStringLiteral("Пакетов всего: %1, из них с ошибкой: %2, макс. серия ошибок: %3")
             .arg(QString::number(context.packets_total), QString::number(context.packets_failed),
                  QString::number(context.max_error_series)));
 
+    // The rest follows the connection state alone.
+    if (context.connection_state == shown_state)
+        return;
+    shown_state = context.connection_state;
     switch (context.connection_state) {
     case link_context::connected:
         ui->Connection_ConStatus_Txt->setText(QStringLiteral("Состояние соединения: соединено"));

@@ -56,4 +56,6 @@ private:
     device_structure structure;
     link_context context;
     QTimer* poll_timer = nullptr;
+    // The connection state the state-dependent widgets show; -1 before the first tick.
+    qint32 shown_state = -1;
 };

@@ -27,6 +27,9 @@ bool event_log::take(event_log_entry& out) {
 void event_log::reset() {
     start = 0;
     count = 0;
+    // Taken messages leave their texts in the ring; forgetting the messages frees them too.
+    for (event_log_entry& e : entries)
+        e.text = QString();
 }
 
 QString event_log::format_line(const event_log_entry& e) {

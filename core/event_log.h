@@ -21,6 +21,7 @@ public:
     void write(const QString& text, int level);
     // Takes the oldest pending entry; false when none is pending.
     bool take(event_log_entry& out);
+    // Forgets every message, pending or taken.
     void reset();
 
     quint8 pending() const { return count; }

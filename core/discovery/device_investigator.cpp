@@ -252,3 +252,9 @@ void Cdevice_invetigator::finish() {
     if (context && context->device && !context->device->modules.isEmpty())
         show_device_info(context->device->modules.first());
 }
+
+Cdevice_invetigator::found_module Cdevice_invetigator::found() const {
+    const int count = qMin(int(submodule_count), submodule_types.size());
+    return {type_word, module_index, info.model_code, custom_id, submodule_types.mid(0, count),
+            context,   owner_data};
+}

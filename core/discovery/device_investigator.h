@@ -22,6 +22,22 @@ public:
 
     Cdevice_invetigator(link_context* context, QTabWidget* tabs, void* owner_data);
 
+    // What discovery knows of the module it is about to create.
+    struct found_module {
+        quint16 type_word;
+        quint8 number;
+        quint16 model_code;
+        quint32 custom_id;
+        QVector<quint16> submodule_types;
+        link_context* context;
+        void* owner_data;
+    };
+    // Builds the object of a found module, submodules included, without any window or tab.
+    using model_builder = __zrb_module::CZRB_module_interface* (*)(const found_module& module);
+    // Replaces the factory's windows by models: for driving discovery where no window can be
+    // made or would cost too much (fuzzing). Null: the factory's windows.
+    void set_model_builder(model_builder builder) { build_model = builder; }
+
     void start();
 
     quint8 get_state() override { return 1; } // never on: the poll loop never asks its mode
@@ -61,6 +77,7 @@ private:
     // with the next module or finishes.
     void create_module();
     void finish();
+    found_module found() const;
 
     int discovery_state = 0;
     quint8 module_index = 0;
@@ -76,4 +93,5 @@ private:
     void* owner_data;
     link_context* context;
     QTabWidget* tabs;
+    model_builder build_model = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "core/dummy.h"
 #include "core/event_log.h"
 #include "modules/sensor/module_sensor_wnd.h"
+#include "modules/virtual_io/module_virtual_io_wnd.h"
 
 #include <QTabWidget>
 
@@ -101,7 +102,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 3:
         return {placeholder(a, "Входы/Выходы", 11), submodule_table::none};
     case 4:
-        return {placeholder(a, "Виртуальные входы/выходы", 11), submodule_table::none};
+        return {window<module_virtual_io_wnd>(a), submodule_table::none};
     case 5:
         return {placeholder(a, "Функциональные сигналы", 12), submodule_table::none};
     case 6:
@@ -224,7 +225,9 @@ void Cdevice_invetigator::create_module() {
     if (context && context->device) {
         const device_info description = info;
         const module_args args{tabs, type_word, context, module_index, owner_data, &description};
-        const module_choice choice = choose_module(args, info.model_code, custom_id);
+        const module_choice choice =
+            build_model ? module_choice{{build_model(found()), nullptr}, submodule_table::none}
+                        : choose_module(args, info.model_code, custom_id);
         CZRB_module_interface* module = choice.made.module;
 
         if (choice.made.window && tabs)

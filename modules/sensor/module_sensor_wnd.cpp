@@ -14,12 +14,6 @@ namespace {
 constexpr int min_digits = 20;
 constexpr int max_field_width = 64;
 
-// The block is packed: its fields are read and written by value, never bound to a reference.
-template <class T> T spin_value(QSpinBox* box, T value) {
-    write_back::spin(box, value);
-    return value;
-}
-
 QTableWidgetItem* zero_cell() {
     auto* cell = new QTableWidgetItem(QStringLiteral("0"));
     cell->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -142,14 +136,14 @@ void module_sensor_wnd::show_coordinate() {
 void module_sensor_wnd::show_axis_page() {
     __zrb_m_sensor::axis_settings_block& s = axis_settings;
     const quint8 version = quint8(type_word >> 8);
-    write_back::combo(ui->Axis_AxisType_CmbBx, quint8(s.axis_type));
-    write_back::combo(ui->Axis_AxisRev_CmbBx, quint8(s.axis_rev));
+    write_back::combo(ui->Axis_AxisType_CmbBx, s.axis_type);
+    write_back::combo(ui->Axis_AxisRev_CmbBx, s.axis_rev);
     write_back::check(ui->Axis_GrayConvert_SpnBx, s.gray_convert != 0);
-    s.ka = spin_value(ui->Axis_KA_SpnBx, s.ka);
-    s.kb = spin_value(ui->Axis_KB_SpnBx, s.kb);
-    s.ipr = spin_value(ui->Axis_IPR_SpnBx, s.ipr);
+    s.ka = write_back::spin(ui->Axis_KA_SpnBx, s.ka);
+    s.kb = write_back::spin(ui->Axis_KB_SpnBx, s.kb);
+    s.ipr = write_back::spin(ui->Axis_IPR_SpnBx, s.ipr);
     // A 64-bit value past the box is limited to the box's range, not cut to its low 32 bits.
-    s.g53_offset = spin_value(ui->Axis_G53offset_SpnBx, s.g53_offset);
+    s.g53_offset = write_back::spin(ui->Axis_G53offset_SpnBx, s.g53_offset);
 
     const bool v13 = version > 12;
     for (QWidget* w :
@@ -157,7 +151,7 @@ void module_sensor_wnd::show_axis_page() {
           static_cast<QWidget*>(ui->PositionSave_Btn), static_cast<QWidget*>(ui->PositionRestore_Btn)})
         w->setEnabled(v13);
     if (v13) {
-        s.vpr = spin_value(ui->Axis_VPR_SpnBx, s.vpr);
+        s.vpr = write_back::spin(ui->Axis_VPR_SpnBx, s.vpr);
         write_back::check(ui->Axis_SavePosEna_CkBx, s.save_pos_ena != 0);
     }
     const bool v14 = version > 13;
@@ -165,12 +159,12 @@ void module_sensor_wnd::show_axis_page() {
     ui->BacklashCompVal_SpnBx->setEnabled(v14);
     if (v14) {
         write_back::check(ui->BacklashCompensation_ChkBx, s.backlash_compensation != 0);
-        s.backlash_comp_val = spin_value(ui->BacklashCompVal_SpnBx, s.backlash_comp_val);
+        s.backlash_comp_val = write_back::spin(ui->BacklashCompVal_SpnBx, s.backlash_comp_val);
     }
     const bool v15 = version > 14;
     ui->SpeedMesTime_SpnBx->setEnabled(v15);
     if (v15)
-        s.speed_mes_time = spin_value(ui->SpeedMesTime_SpnBx, s.speed_mes_time);
+        s.speed_mes_time = write_back::spin(ui->SpeedMesTime_SpnBx, s.speed_mes_time);
 }
 
 void module_sensor_wnd::show_sensor_page() {

@@ -1,20 +1,25 @@
 // Measures what the poll loop costs: a real main window connected over TCP to a simulated
 // device with 16 modules (run as a separate process, so that only the window's work is
-// counted), polling with the shown tab refreshing. Not a test: it prints figures.
+// counted), polling with the shown tab refreshing, against the floor: a bare Qt program without
+// widgets (this program started again with --floor) that makes the same one TCP write and read
+// per 10 ms on a QTimer through the same link against the same device. The two are measured in
+// turns in the same run, and their ratio printed. Not a test: it prints figures.
 //
-//   bench_poll [--seconds N] [--demo] [--screenshot FILE]
+//   bench_poll [--seconds N] [--rounds R] [--demo] [--screenshot FILE]
 //
 // Figures:
-//   CPU share   process CPU time / wall time while the window polls on its own 10 ms timer
-//               (poll ticks, event loop, socket notifications, painting: everything);
-//   per tick    that CPU time divided by the ticks in the same span;
+//   per tick    process CPU time (user + system, every thread) divided by the ticks made in
+//               the same span, for the window on its own 10 ms timer and for the floor;
+//   ratio       window per tick / floor per tick, per round and of the medians;
 //   tick alone  thread CPU time of screen_update itself, ticked by this program, and the part
 //               of it spent in the link's socket calls.
 #include "app/mainwindow.h"
 #include "link/link_base.h"
+#include "link/link_eth.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -35,6 +40,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -127,9 +133,60 @@ QByteArray sixteen_module_profile() {
     return QJsonDocument(profile).toJson();
 }
 
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The floor: no widgets, one QTimer at 10 ms, and per tick the link's receive and one send of
+// the packet the window sends for its shown module (commands 3 and 5), over the same link class
+// to the same device. Prints "floor <CPU us per tick> <ticks> <failed receives>".
+int run_floor(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const auto value = [&](const QString& name) { return args.value(args.indexOf(name) + 1).toInt(); };
+    const int port = value(QStringLiteral("--port"));
+    const int seconds = qMax(1, value(QStringLiteral("--seconds")));
+    const quint8 module = quint8(value(QStringLiteral("--module")));
+
+    link_eth link;
+    eth_settings settings{{127, 0, 0, 1}, quint16(port), 0, 247};
+    link.configure(&settings, int(sizeof settings));
+    if (!link.open(0) ||
+        !wait_until([&] { return link.get_socket().state() == QAbstractSocket::ConnectedState; }, 5000)) {
+        std::fprintf(stderr, "bench_poll --floor: cannot connect\n");
+        return 1;
+    }
+    const quint8 packet[] = {2, 3, module, 3, 3, module, 5};
+    quint8 area[255] = {};
+    int ticks = 0, failed = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (ticks > 0 && link.receive(area) == 0)
+            ++failed;
+        link.send(packet, sizeof packet);
+        ++ticks;
+    });
+    timer.start(10);
+    run_for(1000); // settle
+    const int ticks0 = ticks, failed0 = failed;
+    const double cpu0 = process_cpu_seconds();
+    run_for(seconds * 1000);
+    const double cpu = process_cpu_seconds() - cpu0;
+    const int measured = ticks - ticks0;
+    std::printf("floor %.2f %d %d\n", measured > 0 ? cpu * 1e6 / measured : 0.0, measured, failed - failed0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--floor") == 0)
+            return run_floor(argc, argv);
+
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -141,9 +198,13 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption shot_opt(QStringLiteral("screenshot"),
                                       QStringLiteral("Save the window as a picture."),
                                       QStringLiteral("file"));
-    parser.addOptions({seconds_opt, demo_opt, shot_opt});
+    const QCommandLineOption rounds_opt(QStringLiteral("rounds"),
+                                        QStringLiteral("Turns of floor and window (default 3)."),
+                                        QStringLiteral("n"), QStringLiteral("3"));
+    parser.addOptions({seconds_opt, rounds_opt, demo_opt, shot_opt});
     parser.process(app);
     const int seconds = qMax(1, parser.value(seconds_opt).toInt());
+    const int rounds = qMax(1, parser.value(rounds_opt).toInt());
 
     QStringList sim_args{QStringLiteral("--tcp"), QStringLiteral("0")};
     QTemporaryFile profile_file;
@@ -208,16 +269,44 @@ int main(int argc, char* argv[]) {
 
         link_context& ctx = window.get_context();
 
-        // Whole window on its own timer.
-        const int ticks0 = ctx.packets_total, failed0 = ctx.packets_failed;
-        const double cpu0 = process_cpu_seconds();
-        QElapsedTimer wall;
-        wall.start();
-        run_for(seconds * 1000);
-        const double cpu = process_cpu_seconds() - cpu0;
-        const double elapsed = wall.elapsed() / 1000.0;
-        const int ticks = ctx.packets_total - ticks0;
-        const int failed = ctx.packets_failed - failed0;
+        // In turns: the floor (the window idle meanwhile), then the whole window on its own timer.
+        std::vector<double> floor_us, window_us, ratios;
+        int ticks = 0, failed = 0, floor_failed = 0;
+        double elapsed = 0;
+        for (int round = 0; round < rounds; ++round) {
+            window.get_poll_timer()->stop();
+            QProcess floor;
+            floor.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--floor"), QStringLiteral("--port"), QString::number(port),
+                         QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--module"),
+                         QString::number(window.get_structure().current_module)});
+            wait_until([&] { return floor.state() == QProcess::NotRunning; }, (seconds + 20) * 1000);
+            const QStringList figures =
+                QString::fromLocal8Bit(floor.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+            if (figures.size() != 4 || figures.at(0) != QLatin1String("floor")) {
+                std::fprintf(stderr, "bench_poll: the floor program failed:\n%s\n",
+                             floor.readAllStandardError().constData());
+                return 1;
+            }
+            floor_us.push_back(figures.at(1).toDouble());
+            floor_failed += figures.at(3).toInt();
+
+            window.get_poll_timer()->start();
+            run_for(1000); // back in step
+            const int ticks0 = ctx.packets_total, failed0 = ctx.packets_failed;
+            const double cpu0 = process_cpu_seconds();
+            QElapsedTimer wall;
+            wall.start();
+            run_for(seconds * 1000);
+            const double cpu = process_cpu_seconds() - cpu0;
+            elapsed += wall.elapsed() / 1000.0;
+            const int round_ticks = ctx.packets_total - ticks0;
+            ticks += round_ticks;
+            failed += ctx.packets_failed - failed0;
+            window_us.push_back(round_ticks > 0 ? cpu * 1e6 / round_ticks : 0.0);
+            ratios.push_back(floor_us.back() > 0 ? window_us.back() / floor_us.back() : 0.0);
+        }
+        const double cpu = median(window_us) * ticks / 1e6;
 
         // The tick alone, driven by this program at the same pace.
         window.get_poll_timer()->stop();
@@ -247,11 +336,18 @@ int main(int argc, char* argv[]) {
         std::printf("device: %d modules over TCP (protocol 0), shown tab \"%s\", platform %s\n", module_count,
                     qPrintable(tabs->tabText(tabs->currentIndex())),
                     qPrintable(QGuiApplication::platformName()));
-        std::printf("window on its 10 ms timer for %.1f s: %d ticks, %d failed receives\n", elapsed, ticks,
-                    failed);
-        std::printf("  CPU share:           %.2f %% of one core\n", 100.0 * cpu / elapsed);
-        std::printf("  CPU per tick:        %.1f us (everything the process did, divided by ticks)\n",
-                    ticks > 0 ? cpu * 1e6 / ticks : 0.0);
+        std::printf("window on its 10 ms timer, %d rounds of %d s: %d ticks, %d failed receives\n", rounds,
+                    seconds, ticks, failed);
+        std::printf("  CPU share:           %.2f %% of one core\n",
+                    elapsed > 0 ? 100.0 * cpu / elapsed : 0.0);
+        std::printf("floor (no widgets, one TCP write and read per 10 ms tick): %d failed receives\n",
+                    floor_failed);
+        for (int r = 0; r < rounds; ++r)
+            std::printf("  round %d: window %.1f us per tick, floor %.1f us per tick, ratio %.2f\n", r + 1,
+                        window_us[size_t(r)], floor_us[size_t(r)], ratios[size_t(r)]);
+        const double floor_median = median(floor_us);
+        std::printf("CPU per tick (medians): window %.1f us, floor %.1f us, ratio %.2f\n", median(window_us),
+                    floor_median, floor_median > 0 ? median(window_us) / floor_median : 0.0);
         const double mean = tick_us.empty() ? 0.0 : sum / double(tick_us.size());
         const double io_mean = tick_us.empty() ? 0.0 : timed.io_seconds * 1e6 / double(tick_us.size());
         std::printf("screen_update alone, %zu ticks: mean %.1f us, median %.1f us, 99th percentile %.1f us\n",

@@ -2,6 +2,7 @@
 // cycle driven tick by tick.
 
 #include "core/discovery/device_investigator.h"
+#include "core/dummy.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/sim_session.h"
 
@@ -89,6 +90,16 @@ public:
 
 bool finished(sim_session& s) {
     return s.discovery->state() == 0;
+}
+
+// A model builder that keeps what discovery told it.
+QVector<Cdevice_invetigator::found_module> found_modules;
+__zrb_module::CZRB_module_interface* model_of(const Cdevice_invetigator::found_module& m) {
+    found_modules << m;
+    auto* module = new __zrb_m_dummy::CZRB_dummy(m.type_word, m.context, m.number, m.owner_data);
+    for (quint16 t : m.submodule_types)
+        module->add_submodule(new __zrb_sm_dummy::CZRB_submodule_dummy(t, m.context, m.number, m.owner_data));
+    return module;
 }
 } // namespace
 
@@ -182,6 +193,35 @@ private slots:
         s.tick(25); // inert: no query, no retry
         QCOMPARE(queries_received(s.device), 7);
         QCOMPARE(take_log(), QVector<log_line>{});
+    }
+
+    // A model builder takes the place of the factory's windows: the same queries, the module
+    // objects it builds in the list by number, no tab.
+    void models_instead_of_windows() {
+        const device_profile p = profile_of("0A00; 0F01: 0A00 0A04 0A07; 0A14; 0A0D#72031: 0A05", 41);
+        sim_session s(p);
+        QVERIFY(s.open());
+        s.discover();
+        found_modules.clear();
+        s.discovery->set_model_builder(model_of);
+        QCOMPARE(s.run_until([&] { return finished(s); }, 200), minimum_queries(p) + 1);
+        QCOMPARE(s.tabs.count(), 0);
+        QCOMPARE(found_modules.size(), p.modules.size());
+        QCOMPARE(s.structure.modules.size(), p.modules.size() + 1);
+        for (int i = 0; i < p.modules.size(); ++i) {
+            const Cdevice_invetigator::found_module& f = found_modules[i];
+            QCOMPARE(int(f.number), i);
+            QCOMPARE(f.type_word, p.modules[i].type_word);
+            QCOMPARE(f.submodule_types, p.modules[i].submodule_types);
+            QCOMPARE(f.model_code, quint16(41));
+            QCOMPARE(f.context, &s.context);
+            QCOMPARE(s.structure.modules[i]->get_version(), p.modules[i].type_word);
+            QCOMPARE(int(s.structure.modules[i]->get_submodule_count()), p.modules[i].submodule_count());
+            QVERIFY(!dynamic_cast<QWidget*>(s.structure.modules[i]));
+        }
+        QCOMPARE(found_modules.at(3).custom_id, quint32(72031));
+        QStringList seen = texts(take_log());
+        QCOMPARE(seen.count(QStringLiteral("Обнаружен модуль: Неизвестный")), p.modules.size());
     }
 
     // A device without commands 31 and 32: "неизвестно" and version 0.0.0, and discovery goes on.

@@ -8,7 +8,8 @@ void poll_loop::connected() {
     context.connection_state = link_context::no_connection;
     context.disconnect_requested = 0;
     context.restart_counters();
-    context.tx.attach(context.tx_bytes, packet_buffer::max_size, true);
+    context.link = link;
+    context.start_request();
     ticks = 0;
 }
 
@@ -19,10 +20,10 @@ void poll_loop::tick() {
     context.link = link;
     // The main window's own steps, so that window-less sessions poll exactly as the program does.
     MainWindow::receive_step(context);
-    ++context.packets_total;
+    link_context::count(context.packets_total);
     MainWindow::queue_step(context);
     link->send(context.tx.data(), context.tx.length());
-    context.tx.attach(context.tx_bytes, packet_buffer::max_size, true);
+    context.start_request();
     if (settle)
         settle();
 }

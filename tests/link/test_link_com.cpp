@@ -4,6 +4,7 @@
 
 #include <QtTest>
 #include <memory>
+#include <termios.h>
 
 namespace {
 QByteArray with_crc(QByteArray body) {
@@ -160,21 +161,111 @@ private slots:
         QCOMPARE(link->receive(area), 0);
     }
 
-    void configure_by_record_size() {
+    // The settings reach the line itself: the pseudo-terminal's own termios shows odd parity
+    // (PARODD) and two stop bits (CSTOPB), the baud rate and no flow control. A pty cannot hold
+    // PARENB nor 1.5 stop bits, so even parity and 1.5 stop bits are read from the opened port.
+    void settings_on_the_opened_line_data() {
+        QTest::addColumn<int>("parity");
+        QTest::addColumn<int>("stop_bits");
+        QTest::addColumn<quint32>("baud");
+        QTest::addColumn<int>("odd");      // PARODD
+        QTest::addColumn<int>("two_stop"); // CSTOPB; -1: the line cannot show it
+        QTest::addColumn<QSerialPort::Parity>("port_parity");
+        QTest::addColumn<QSerialPort::StopBits>("port_stop_bits");
+        QTest::newRow("none, 1") << 0 << 0 << 115200u << 0 << 0 << QSerialPort::NoParity
+                                 << QSerialPort::OneStop;
+        QTest::newRow("odd, 1") << 2 << 0 << 9600u << 1 << 0 << QSerialPort::OddParity
+                                << QSerialPort::OneStop;
+        QTest::newRow("none, 2") << 0 << 1 << 19200u << 0 << 1 << QSerialPort::NoParity
+                                 << QSerialPort::TwoStop;
+        QTest::newRow("odd, 2") << 2 << 1 << 38400u << 1 << 1 << QSerialPort::OddParity
+                                << QSerialPort::TwoStop;
+        QTest::newRow("even, 1") << 1 << 0 << 57600u << 0 << 0 << QSerialPort::EvenParity
+                                 << QSerialPort::OneStop;
+        QTest::newRow("even, 1.5") << 1 << 2 << 9600u << 0 << -1 << QSerialPort::EvenParity
+                                   << QSerialPort::OneAndHalfStop;
+        QTest::newRow("index past the combo: none, 1")
+            << 7 << 9 << 9600u << 0 << 0 << QSerialPort::NoParity << QSerialPort::OneStop;
+    }
+    void settings_on_the_opened_line() {
+        QFETCH(int, parity);
+        QFETCH(int, stop_bits);
+        QFETCH(quint32, baud);
+        QFETCH(int, odd);
+        QFETCH(int, two_stop);
+        QFETCH(QSerialPort::Parity, port_parity);
+        QFETCH(QSerialPort::StopBits, port_stop_bits);
+
+        pty_pair line;
+        QVERIFY(line.open());
+        // The line starts with everything the settings must change.
+        termios before{};
+        QVERIFY(tcgetattr(line.slave, &before) == 0);
+        before.c_cflag |= CSTOPB | CRTSCTS;
+        before.c_iflag |= IXON | IXOFF;
+        cfsetspeed(&before, B50);
+        QVERIFY(tcsetattr(line.slave, TCSANOW, &before) == 0);
+
+        const auto expected_speed = [](quint32 b) -> speed_t {
+            switch (b) {
+            case 9600:
+                return B9600;
+            case 19200:
+                return B19200;
+            case 38400:
+                return B38400;
+            case 57600:
+                return B57600;
+            default:
+                return B115200;
+            }
+        };
+        const auto check_line = [&](int want_odd, int want_two_stop, quint32 want_baud) {
+            termios t{};
+            QVERIFY(tcgetattr(line.slave, &t) == 0);
+            QCOMPARE(bool(t.c_cflag & PARODD), want_odd == 1);
+            if (want_two_stop >= 0)
+                QCOMPARE(bool(t.c_cflag & CSTOPB), want_two_stop == 1);
+            QCOMPARE(bool(t.c_cflag & CRTSCTS), false);
+            QCOMPARE(bool(t.c_iflag & (IXON | IXOFF)), false);
+            QCOMPARE(cfgetospeed(&t), expected_speed(want_baud));
+            QCOMPARE(cfgetispeed(&t), expected_speed(want_baud));
+        };
+
+        // Configured while closed: the settings take effect when the port opens.
         link_com l;
-        com_settings s{17, 9600, 2, 2};
+        com_settings s{17, baud, quint8(parity), quint8(stop_bits)};
         l.configure(&s, sizeof s);
-        QCOMPARE(int(l.get_address()), 17);
-        QCOMPARE(l.get_port().parity(), QSerialPort::OddParity);
-        QCOMPARE(l.get_port().stopBits(), QSerialPort::OneAndHalfStop);
-        QCOMPARE(l.get_port().baudRate(), 9600);
+        QVERIFY(l.open_port(line.slave_name));
+        check_line(odd, two_stop, baud);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(l.get_port().parity(), port_parity);
+        QCOMPARE(l.get_port().stopBits(), port_stop_bits);
         QCOMPARE(l.get_port().dataBits(), QSerialPort::Data8);
-        s = com_settings{5, 19200, 1, 1};
-        l.configure(&s, sizeof s - 1);
+        QCOMPARE(l.get_port().flowControl(), QSerialPort::NoFlowControl);
+
+        // The address goes into every frame.
+        const quint8 packet[] = {0};
+        QVERIFY(l.send(packet, 1));
+        QByteArray frame;
+        QTRY_VERIFY((frame += line.read_all()).size() >= 6);
+        QCOMPARE(quint8(frame.at(0)), quint8(17));
+
+        // A record of another size changes nothing.
+        com_settings other{5, 19200, 2, 1};
+        l.configure(&other, sizeof other - 1);
+        l.configure(&other, sizeof other + 1);
+        check_line(odd, two_stop, baud);
         QCOMPARE(int(l.get_address()), 17);
+        QCOMPARE(l.get_port().parity(), port_parity);
+
+        // Configured while open: at once.
+        other = com_settings{5, 38400, 2, 1};
+        l.configure(&other, sizeof other);
+        check_line(1, 1, 38400);
+        QCOMPARE(int(l.get_address()), 5);
         QCOMPARE(l.get_port().parity(), QSerialPort::OddParity);
-        l.configure(&s, sizeof s);
-        QCOMPARE(l.get_port().parity(), QSerialPort::EvenParity);
         QCOMPARE(l.get_port().stopBits(), QSerialPort::TwoStop);
     }
 

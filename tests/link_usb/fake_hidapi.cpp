@@ -149,7 +149,13 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
     fake_hid::device& d = w().devices[dev->number];
     if (!d.plugged)
         return -1;
-    d.reports_out.append(QByteArray(reinterpret_cast<const char*>(data), int(length)));
+    const QByteArray report(reinterpret_cast<const char*>(data), int(length));
+    d.reports_out.append(report);
+    if (d.respond) {
+        const QByteArray answer = d.respond(report);
+        if (!answer.isEmpty())
+            d.reports_in.append(answer);
+    }
     return int(length);
 }
 

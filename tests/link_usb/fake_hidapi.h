@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QVector>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,9 @@ struct device {
     bool busy = false;              // held by another program: cannot be opened
     QVector<QByteArray> reports_in; // reports the device has sent, oldest first
     QVector<QByteArray> reports_out;
+    // A device behind the stand-in: every report written to it is handed here, and what comes
+    // back (unless empty) becomes its next input report.
+    std::function<QByteArray(const QByteArray& report)> respond;
 };
 
 struct open_call {

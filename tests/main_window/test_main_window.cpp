@@ -8,9 +8,11 @@
 #include "link/link_eth.h"
 #include "link/link_usb.h"
 #include "link/serial_frame.h"
+#include "tests/link_usb/fake_hidapi.h"
 #include "tests/sim/sim_device.h"
 #include "tests/sim/sim_server.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -175,6 +177,7 @@ class test_main_window : public QObject {
 
 private slots:
     void init() {
+        fake_hid::reset();
         window = std::make_unique<MainWindow>();
         window->get_poll_timer()->stop();
     }
@@ -185,19 +188,44 @@ private slots:
         dev.reset();
     }
 
+    void start_state_data() {
+        QTest::addColumn<QStringList>("listing");
+        QTest::newRow("no devices") << QStringList{QStringLiteral("Устройства не найдены")};
+        QTest::newRow("two devices of the maker") << QStringList{QStringLiteral("Device: ZOD41M, Serial: A1"),
+                                                                 QStringLiteral("Device: ZOD72, Serial: ")};
+    }
     void start_state() {
+        QFETCH(QStringList, listing);
+        window.reset();
+        fake_hid::reset();
+        if (listing.size() == 2) {
+            fake_hid::device first;
+            first.product = std::wstring(L"ZOD41M");
+            first.serial = std::wstring(L"A1");
+            fake_hid::device other_maker;
+            other_maker.manufacturer = std::wstring(L"OTHER");
+            fake_hid::device second;
+            second.product = std::wstring(L"ZOD72"); // no serial number string
+            fake_hid::add(first);
+            fake_hid::add(other_maker);
+            fake_hid::add(second);
+        }
+        window = std::make_unique<MainWindow>();
+        window->get_poll_timer()->stop();
+        // The window's link holds the HID library from its start to its end.
+        QCOMPARE(fake_hid::init_calls(), 1);
+        QCOMPARE(fake_hid::exit_calls(), 0);
+        QCOMPARE(fake_hid::live_enumerations(), 0);
+
         QVERIFY(widget<QRadioButton>("Connection_UsbSel_RdBtn")->isChecked());
         QCOMPARE(ctx().link->type, int(link_base::usb));
         QCOMPARE(widget<QStackedWidget>("Connection_SettingsField_StkWdg")->currentIndex(), 0);
-        link_usb usb;
-        QStringList listing = usb.device_list();
-        if (listing.isEmpty())
-            listing << QStringLiteral("Устройства не найдены");
         auto* devices = widget<QComboBox>("Connection_DeviceList_CmbBx");
         QStringList shown;
         for (int i = 0; i < devices->count(); ++i)
             shown << devices->itemText(i);
         QCOMPARE(shown, listing);
+        QCOMPARE(devices->currentIndex(), 0);
 
         QCOMPARE(window->windowTitle(), QStringLiteral("ZRB Demo"));
         window->show(); // the laid-out form fits the size it is given
@@ -214,6 +242,90 @@ private slots:
         QVERIFY(!widget<QTabWidget>("CtrlSwitch_TabBx")->isEnabled());
         QCOMPARE(log_lines(), QStringList{QStringLiteral("Запуск программы")});
         QCOMPARE(log_colour(QStringLiteral("Запуск программы")), QColor(Qt::black));
+
+        window.reset();
+        QCOMPARE(fake_hid::exit_calls(), 1);
+        QCOMPARE(fake_hid::live_handles(), 0);
+    }
+
+    // The form as the user first sees it, before any tick: captions, button texts, choices.
+    void form_texts_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("page"); // the settings page the widget sits on, if any
+        const auto row = [](const char* name, const char* text, const char* page = "") {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(text)
+                                << QString::fromLatin1(page);
+        };
+        row("label", "Настройки соединения:");
+        row("Connection_UsbSel_RdBtn", "usb");
+        row("Connection_ComSel_RdBtn", "com порт");
+        row("Connection_EthSel_RdBtn", "ethernet");
+        row("Connection_ConStatus_Txt", "Состояние соединения: отключено");
+        row("Connection_Refresh_Btn", "Обновить");
+        row("Connection_Dis_Connect_Btn", "Подключить");
+        row("label_2", "Адрес:", "page_15");
+        row("label_3", "Скорость (бод):", "page_15");
+        row("label_4", "Контроль четности:", "page_15");
+        row("label_5", "Стоп биты:", "page_15");
+        row("label_147", "IP адрес:", "page_16");
+        row("label_148", "Порт:", "page_16");
+        row("label_149", "Модбас адрес:", "page_16");
+        row("label_150", "Протокол:", "page_16");
+        row("label_6", "Интервал опроса (мс):");
+        row("ConnectionStatus_TxtLb", "TextLabel");
+    }
+    void form_texts() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, page);
+        QWidget* w = widget<QWidget>(qPrintable(name));
+        if (auto* label = qobject_cast<QLabel*>(w))
+            QCOMPARE(label->text(), text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            QCOMPARE(button->text(), text);
+        else
+            QFAIL("neither a label nor a button");
+        if (!page.isEmpty())
+            QVERIFY(widget<QWidget>(qPrintable(page))->isAncestorOf(w));
+    }
+
+    void form_choices_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("parity") << "Connection_Parity_CmbBx"
+                                << QStringList{"no parity", "even parity", "odd parity"};
+        QTest::newRow("stop bits") << "Connection_StopBits_CmbBx" << QStringList{"1 bit", "2 bit", "1.5 bit"};
+        QTest::newRow("ethernet protocol")
+            << "Connection_Settings_EthPrototcolType_CmbBx" << QStringList{"RTU", "TCP"};
+    }
+    void form_choices() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, items);
+        auto* combo = widget<QComboBox>(qPrintable(name));
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+        QCOMPARE(shown, items);
+        QCOMPARE(combo->currentIndex(), 0);
+    }
+
+    void form_frame() {
+        QCOMPARE(window->objectName(), QStringLiteral("MainWindow"));
+        auto* pages = widget<QStackedWidget>("Connection_SettingsField_StkWdg");
+        QCOMPARE(pages->count(), 3);
+        QCOMPARE(pages->widget(0)->objectName(), QStringLiteral("page_14"));
+        QCOMPARE(pages->widget(1)->objectName(), QStringLiteral("page_15"));
+        QCOMPARE(pages->widget(2)->objectName(), QStringLiteral("page_16"));
+        QCOMPARE(widget<QTabWidget>("CtrlSwitch_TabBx")->count(), 0);
+        auto* log = widget<QTextEdit>("SystemLog_TxtEdt");
+        QVERIFY(log->toPlainText().isEmpty()); // the start message waits for the first tick
+        QCOMPARE(log->textInteractionFlags(), Qt::NoTextInteraction);
+        // The three link radios exclude each other.
+        widget<QRadioButton>("Connection_ComSel_RdBtn")->click();
+        QVERIFY(!widget<QRadioButton>("Connection_UsbSel_RdBtn")->isChecked());
+        widget<QRadioButton>("Connection_EthSel_RdBtn")->click();
+        QVERIFY(!widget<QRadioButton>("Connection_ComSel_RdBtn")->isChecked());
     }
 
     void spin_box_ranges_data() {

@@ -16,11 +16,11 @@ struct module_profile {
     quint16 type_word = 0;                  // low byte the module type code, high byte its version x10
     QVector<quint16> submodule_types;       // type word of each submodule, by index (= mode value)
     QVector<QByteArray> submodule_settings; // block of commands 9/10 of each submodule; missing = empty
-    quint32 custom_id = 0;                  // answered to command 20 by a customer-specific module (type 13)
-    quint8 state = 0;                       // 0 = on
-    QVector<quint8> valid_states{0, 1};     // values command 4 accepts
-    quint8 mode = 0;                        // index of the active submodule
-    QByteArray settings;                    // block of commands 7/8; empty: the module has none
+    quint32 custom_id = 0;              // answer to 20 of a customer-specific module (type 13) but module 0
+    quint8 state = 0;                   // 0 = on
+    QVector<quint8> valid_states{0, 1}; // values command 4 accepts
+    quint8 mode = 0;                    // index of the active submodule
+    QByteArray settings;                // block of commands 7/8; empty: the module has none
     // Simple modules need no code: canned answers by command, commands answered "accepted"
     // whatever their payload, and module-defined modes that command 6 accepts besides the
     // submodule indexes. A submodule's own (by index) apply while it is the active one.

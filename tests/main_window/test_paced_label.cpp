@@ -1,0 +1,98 @@
+// The counters label: its text follows every change at once, it draws itself once per frame with
+// the latest text, and drawing it does not draw the window beneath it.
+#include "app/mainwindow.h"
+#include "app/paced_label.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+// Counts the paint events of a widget.
+class paint_counter : public QObject {
+public:
+    explicit paint_counter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+} // namespace
+
+class test_paced_label : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> parent;
+    paced_label* label = nullptr;
+
+private slots:
+    void init() {
+        parent = std::make_unique<QWidget>();
+        parent->resize(300, 60);
+        label = new paced_label(parent.get());
+        label->setText(QStringLiteral("start"));
+        label->setGeometry(10, 10, 200, 20);
+        parent->show();
+        QVERIFY(QTest::qWaitForWindowExposed(parent.get()));
+        QTRY_VERIFY(label->frames() > 0);
+    }
+    void cleanup() { parent.reset(); }
+
+    void changes_within_a_frame_draw_once_with_the_latest_text() {
+        paint_counter beneath(parent.get());
+        label->set_frame_interval(60 * 1000); // no frame comes due during the changes
+        QCoreApplication::processEvents();
+        const int frames = label->frames();
+        for (int i = 1; i <= 100; ++i) {
+            label->set_text(QStringLiteral("Пакетов всего: %1").arg(i));
+            QCOMPARE(label->text(), QStringLiteral("Пакетов всего: %1").arg(i));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(label->frames(), frames);
+
+        // The frame that was due draws the last text, once; the window beneath is not drawn.
+        label->set_frame_interval(0);
+        QTRY_COMPARE(label->frames(), frames + 1);
+        QTest::qWait(50);
+        QCOMPARE(label->frames(), frames + 1);
+        QCOMPARE(beneath.paints, 0);
+        QImage shown = label->grab().toImage();
+        paced_label reference;
+        reference.setText(QStringLiteral("Пакетов всего: 100"));
+        reference.resize(label->size());
+        QCOMPARE(shown, reference.grab().toImage());
+    }
+
+    void same_text_schedules_nothing() {
+        label->set_frame_interval(0);
+        QTest::qWait(20);
+        const int frames = label->frames();
+        label->set_text(label->text());
+        QTest::qWait(20);
+        QCOMPARE(label->frames(), frames);
+    }
+
+    // Other causes of drawing (exposure, a resize) draw the label as any widget.
+    void drawn_when_the_window_needs_it() {
+        const int frames = label->frames();
+        label->resize(220, 24);
+        QTRY_VERIFY(label->frames() > frames);
+    }
+
+    void the_main_windows_counters_label() {
+        MainWindow window;
+        window.get_poll_timer()->stop();
+        auto* counters = window.findChild<paced_label*>(QStringLiteral("ConnectionStatus_TxtLb"));
+        QVERIFY(counters);
+        QVERIFY(counters->autoFillBackground()); // opaque
+        window.screen_update();
+        QCOMPARE(counters->text(),
+                 QStringLiteral("Пакетов всего: 0, из них с ошибкой: 0, макс. серия ошибок: 0"));
+    }
+};
+
+QTEST_MAIN(test_paced_label)
+#include "test_paced_label.moc"
