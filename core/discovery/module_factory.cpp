@@ -9,6 +9,7 @@
 #include "core/dummy.h"
 #include "core/event_log.h"
 #include "modules/math/module_math_wnd.h"
+#include "modules/sensor/module_sensor_wnd.h"
 #include "modules/virtual_io/module_virtual_io_wnd.h"
 #include "modules/func_remap/module_func_remap_wnd.h"
 #include "modules/zone/module_zone_wnd.h"
@@ -104,7 +105,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 0:
         return {system_window(a), submodule_table::placeholders};
     case 1:
-        return {placeholder(a, "Преобразователь", 15), submodule_table::sensor};
+        return {window<module_sensor_wnd>(a), submodule_table::sensor};
     case 2:
         return {window<module_rs485_wnd>(a), submodule_table::rs485};
     case 3:

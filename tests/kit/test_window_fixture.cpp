@@ -4,6 +4,7 @@
 #include "core/discovery/placeholder_windows.h"
 #include "tests/harness/window_fixture.h"
 
+#include <QComboBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QtTest>
@@ -56,9 +57,10 @@ private slots:
         QWidget* tab = f.show_module(1);
         QVERIFY(tab);
         QVERIFY(f.switch_on(1));
+        f.widget<QComboBox>("Sensor_SettingsMode_CmbBx")->setCurrentIndex(1); // the sensor type page
         f.tick(3);
         QCOMPARE(f.module(1)->get_active_submodule(), quint8(1));
-        auto* stack = tab->findChild<QStackedWidget*>();
+        auto* stack = tab->findChild<QStackedWidget*>(QStringLiteral("Sensor_OptionField_StcWdg"));
         QVERIFY(stack);
         QCOMPARE(stack->count(), 2);
         auto* shown = dynamic_cast<placeholder_submodule_wnd*>(stack->currentWidget());
