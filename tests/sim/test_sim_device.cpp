@@ -512,10 +512,11 @@ private slots:
 
     void demo_profile() {
         const device_profile p = device_profile::demo();
-        QCOMPARE(p.modules.size(), 5);
-        const QVector<int> types{0, 1, 3, 12, 20};
+        // Modules join the demo as they are built; these come first and the unknown one last.
+        const QVector<int> types{0, 1, 3, 12};
         for (int i = 0; i < types.size(); ++i)
             QCOMPARE(int(p.modules.at(i).type_code()), types.at(i));
+        QCOMPARE(int(p.modules.last().type_code()), 20);
         QCOMPARE(p.modules.at(1).submodule_types, (QVector<quint16>{0x0A00, 0x0A01, 0x0A02}));
         QCOMPARE(p.modules.at(1).settings.size(), 39);
         QCOMPARE(p.modules.at(1).submodule_settings.at(1).size(), 11);
@@ -526,7 +527,8 @@ private slots:
         // What the program will show: a whole discovery of it over the device logic.
         device d(p);
         QCOMPARE(d.handle_packet(build_packet({rec(0, 20), rec(1, 1), rec(1, 2, hex("02"))}), serial_ceiling),
-                 build_packet({rec(0, 20, hex("05")), rec(1, 1, hex("03")), rec(1, 2, hex("020A"))}));
+                 build_packet({rec(0, 20, QByteArray(1, char(p.modules.size()))), rec(1, 1, hex("03")),
+                               rec(1, 2, hex("020A"))}));
     }
 
     void profile_json() {

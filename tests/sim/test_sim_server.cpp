@@ -329,14 +329,15 @@ private slots:
         QVERIFY2(m.hasMatch(), sim.out.constData());
         tcp_client c;
         QVERIFY(c.connect_to(quint16(m.captured(1).toUInt())));
-        // The demo device has five modules; the fault refuses one state change of module 1.
+        // The fault refuses one state change of module 1.
+        const QByteArray modules(1, char(device_profile::demo().modules.size()));
         const QByteArray request = build_packet({rec(0, 20), rec(1, 4, hex("01"))});
         c.send(frame::tcp_request(3, 9, request));
         QByteArray answer =
-            frame::tcp_answer(3, 9, build_packet({rec(0, 20, hex("05")), rec(1, 4, hex("01"))}));
+            frame::tcp_answer(3, 9, build_packet({rec(0, 20, modules), rec(1, 4, hex("01"))}));
         QCOMPARE(c.take(answer.size()), answer);
         c.send(frame::tcp_request(4, 9, request));
-        answer = frame::tcp_answer(4, 9, build_packet({rec(0, 20, hex("05")), rec(1, 4, hex("F0"))}));
+        answer = frame::tcp_answer(4, 9, build_packet({rec(0, 20, modules), rec(1, 4, hex("F0"))}));
         QCOMPARE(c.take(answer.size()), answer);
     }
 
