@@ -483,6 +483,26 @@ private slots:
         QCOMPARE(f.requests(number, 6).value(0).payload, QByteArray(1, 1));
         QVERIFY(f.run_until([&] { return pages->currentWidget() == sub; }, 10) >= 0);
     }
+    void the_demo_device_plays_one() {
+        const zrb_sim::device_profile demo = zrb_sim::device_profile::demo();
+        int at = -1;
+        for (int i = 0; i < demo.modules.size() && at < 0; ++i)
+            if (demo.modules[i].type_code() == 6)
+                at = i;
+        QVERIFY(at > 0);
+        window_fixture f(demo);
+        QVERIFY(f.connect_and_discover());
+        auto* w = f.show_module_as<module_positioner_wnd>(quint8(at));
+        QVERIFY(w);
+        QCOMPARE(w->get_submodule_count(), quint8(2));
+        QVERIFY(f.switch_on(quint8(at)));
+        QVERIFY(f.run_until([&] { return w->get_settings().max_speed == 50; }, 10) >= 0);
+        show_page(f, 2);
+        auto* sub = discrete_of(w);
+        QVERIFY(f.run_until([&] { return w->get_active_submodule() == 1 && !sub->settings_awaited(); }, 20) >=
+                0);
+        QCOMPARE(quint32(sub->get_settings().brake_zone), 100u);
+    }
 };
 
 QTEST_MAIN(test_positioner_window)
