@@ -8,6 +8,13 @@
 #include "core/discovery/placeholder_windows.h"
 #include "core/dummy.h"
 #include "core/event_log.h"
+#include "modules/math/module_math_wnd.h"
+#include "modules/virtual_io/module_virtual_io_wnd.h"
+#include "modules/func_remap/module_func_remap_wnd.h"
+#include "modules/zone/module_zone_wnd.h"
+#include "modules/ethernet/module_ethernet_wnd.h"
+#include "modules/radio/module_radio_wnd.h"
+#include "modules/rs485/module_rs485_wnd.h"
 #include "modules/positioner/module_positioner_wnd.h"
 #include "submodules/positioner_discrete/submodule_positioner_discrete_wnd.h"
 
@@ -98,13 +105,13 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 1:
         return {placeholder(a, "Преобразователь", 15), submodule_table::sensor};
     case 2:
-        return {placeholder(a, "RS-485", 11), submodule_table::rs485};
+        return {window<module_rs485_wnd>(a), submodule_table::rs485};
     case 3:
         return {placeholder(a, "Входы/Выходы", 11), submodule_table::none};
     case 4:
-        return {placeholder(a, "Виртуальные входы/выходы", 11), submodule_table::none};
+        return {window<module_virtual_io_wnd>(a), submodule_table::none};
     case 5:
-        return {placeholder(a, "Функциональные сигналы", 12), submodule_table::none};
+        return {window<module_func_remap_wnd>(a), submodule_table::none};
     case 6:
         return {window<module_positioner_wnd>(a), submodule_table::positioner};
     case 7:
@@ -112,17 +119,17 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 8:
         return {placeholder(a, "Телеметрия", 10), submodule_table::none};
     case 9:
-        return {placeholder(a, "Зоны", 11), submodule_table::none};
+        return {window<module_zone_wnd>(a), submodule_table::none};
     case 10:
-        return {placeholder(a, "Ethernet", 10), submodule_table::ethernet};
+        return {window<module_ethernet_wnd>(a), submodule_table::ethernet};
     case 11:
         return gui_module(a, model_code);
     case 12:
-        return {placeholder(a, "Математический", 10), submodule_table::none};
+        return {window<module_math_wnd>(a), submodule_table::none};
     case 13:
         return custom_module(a, custom_id);
     case 14:
-        return {placeholder(a, "Радио", 10), submodule_table::radio};
+        return {window<module_radio_wnd>(a), submodule_table::radio};
     case 15:
         return {placeholder(a, "Виртуальные преобразователи", 10), submodule_table::none};
     default:

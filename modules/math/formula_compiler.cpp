@@ -240,7 +240,11 @@ bool formula_compiler::parse_group(const char* begin, const char* end, int depth
             root = current = node;
         }
     }
-    return root != nullptr; // an empty text or group, or blanks only, is no formula
+    if (root == nullptr)
+        return false; // an empty text or group, or blanks only, is no formula
+    // An operator gets its operand inside its own group: left open, it would take the operand
+    // that follows the group. Only the whole formula may end in one (it then reads temporary 0).
+    return depth == 0 || !(is_operator(current) && current->right == nullptr);
 }
 
 void formula_compiler::fold(const math_program& program, formula_node* root) {

@@ -282,6 +282,12 @@ private slots:
         QTest::newRow("two groups in a row") << QByteArray("($1)($2)");
         QTest::newRow("third operand") << QByteArray("$1+$2$3");
         QTest::newRow("group after a complete node") << QByteArray("$1+$2($3)");
+        QTest::newRow("group ending in an operator takes no operand after it") << QByteArray("($1*)$2");
+        QTest::newRow("group ending in an operator before an operator") << QByteArray("($1*)+$2");
+        QTest::newRow("group ending in a product inside a sum") << QByteArray("$1+($2+$3*)");
+        QTest::newRow("group of a lone minus") << QByteArray("(-)$1");
+        QTest::newRow("group of a lone sine") << QByteArray("(sin)30");
+        QTest::newRow("inner group ending in an operator") << QByteArray("(($1-)$2)");
         QTest::newRow("other character") << QByteArray("$1&2");
         QTest::newRow("decimal point") << QByteArray("1.5");
         QTest::newRow("tab") << QByteArray("$1\t+2");

@@ -25,8 +25,8 @@ private slots:
         profile.modules[3].state = 1; // mathematics starts off
         window_fixture f(profile, protocol);
         QVERIFY(f.connect_and_discover());
-        QCOMPARE(f.widget<QTabWidget>("CtrlSwitch_TabBx")->count(),
-                 f.device().module_count() - 1); // the unknown type has no tab
+        // Every module but the unknown type has a tab.
+        QCOMPARE(f.widget<QTabWidget>("CtrlSwitch_TabBx")->count(), profile.modules.size() - 1);
         QWidget* tab = f.show_module(3);
         QVERIFY(tab);
         QCOMPARE(f.module(3)->get_name(), QStringLiteral("Математический"));

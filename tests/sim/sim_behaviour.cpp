@@ -6,6 +6,7 @@ namespace zrb_sim {
 
 module_behaviour::~module_behaviour() = default;
 void module_behaviour::tick(module_state&) {}
+void module_behaviour::installed(device&, module_state&) {}
 
 void behaviour_registry::add_module(quint8 type, factory make, quint32 variant) {
     factories.insert(key(type, variant, -1), std::move(make));

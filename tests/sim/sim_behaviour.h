@@ -12,6 +12,7 @@ namespace zrb_sim {
 
 struct module_state;
 struct request_record;
+class device;
 
 // Device side of one module's (or submodule's) own commands. handle() sees every record addressed
 // to the module before the common handling (commands 3 to 12) and before the profile's canned
@@ -24,6 +25,9 @@ public:
     virtual bool handle(module_state& module, const request_record& request, QByteArray& answer_payload) = 0;
     // Once per request packet, before its records are handled (a submodule's only while active).
     virtual void tick(module_state& module);
+    // Once every module of the device has its behaviour: for behaviours whose answers depend on the
+    // other modules (the function remapping module lists their functions).
+    virtual void installed(device& d, module_state& module);
 };
 
 class behaviour_registry {
@@ -60,7 +64,6 @@ private:
 // `void zrb_sim::behaviours_<name>(behaviour_registry&)`, which the build calls from here.
 const behaviour_registry& standard_behaviours();
 
-class device;
 // Gives every module and submodule of the device its behaviour from standard_behaviours(). Used by
 // zrb_sim_device, the tests' sessions and the window test fixture alike.
 void install_behaviours(device& d);

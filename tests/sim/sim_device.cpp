@@ -176,6 +176,9 @@ void device::install(const behaviour_registry& registry) {
             m.submodule_behaviours.append(
                 registry.make_submodule(m.type_code(), m.variant, quint8(word & 0xFF)));
     }
+    for (module_state& m : modules_)
+        if (m.behaviour)
+            m.behaviour->installed(*this, m);
 }
 
 void device::set_observer(std::function<void(const QByteArray&, const QByteArray&)> observer) {

@@ -65,7 +65,6 @@ struct module_state : module_profile {
     QByteArray stored_settings;
     QVector<QByteArray> stored_submodule_settings;
     quint8 stored_mode = 0;
-    QVariantMap values;  // free for module behaviours
     quint32 variant = 0; // the device's model code for type 11, the custom id for type 13, else 0
     std::shared_ptr<module_behaviour> behaviour;                     // null: profile only
     QVector<std::shared_ptr<module_behaviour>> submodule_behaviours; // by submodule index

@@ -235,6 +235,11 @@ struct reader {
             return false;
         if (!canned(o, where, m.answers, m.accepts) || !byte_list(o, QStringLiteral("modes"), where, m.modes))
             return false;
+        if (o.contains(QStringLiteral("values"))) {
+            if (!o.value(QStringLiteral("values")).isObject())
+                return fail(where + QStringLiteral(".values"), QStringLiteral("an object is expected"));
+            m.values = o.value(QStringLiteral("values")).toObject().toVariantMap();
+        }
         const QJsonValue subs = o.value(QStringLiteral("submodules"));
         if (!subs.isUndefined() && !subs.isArray())
             return fail(where + QStringLiteral(".submodules"), QStringLiteral("an array is expected"));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 #include <QtGlobal>
 #include <array>
@@ -28,6 +29,9 @@ struct module_profile {
     QVector<quint8> modes;
     QVector<QMap<quint8, QByteArray>> submodule_answers;
     QVector<QVector<quint8>> submodule_accepts;
+    // Free for module behaviours: the profile's "values" object (numbers and texts by name), then
+    // whatever a behaviour or a test keeps there.
+    QVariantMap values;
 
     quint8 type_code() const { return quint8(type_word & 0xFF); }
     quint8 version() const { return quint8(type_word >> 8); }

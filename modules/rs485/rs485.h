@@ -1,0 +1,16 @@
+#pragma once
+
+#include "modules/comm/comm_module.h"
+
+namespace __zrb_m_rs485 {
+
+// The device's RS-485 interface: switched on and off, run by one protocol submodule at a time.
+class CZRB_rs485 : public __zrb_m_comm::CZRB_comm_module {
+public:
+    CZRB_rs485(quint16 type_word, link_context* context, quint8 module_number, void* owner_data);
+
+    // 0 "Ошибка связи", every other code "Неизвестный".
+    const QString& output_function_name(quint8 code) override;
+};
+
+} // namespace __zrb_m_rs485
