@@ -19,6 +19,8 @@
 #include "modules/io/module_io_wnd.h"
 #include "modules/telemetry/module_telemetry_wnd.h"
 #include "modules/system/module_system_wnd.h"
+#include "modules/positioner/module_positioner_wnd.h"
+#include "submodules/positioner_discrete/submodule_positioner_discrete_wnd.h"
 
 #include <QTabWidget>
 
@@ -115,7 +117,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 5:
         return {window<module_func_remap_wnd>(a), submodule_table::none};
     case 6:
-        return {placeholder(a, "Позиционер", 11), submodule_table::positioner};
+        return {window<module_positioner_wnd>(a), submodule_table::positioner};
     case 7:
         return {placeholder(a, "Процессор g-кодов", 11), submodule_table::none};
     case 8:
@@ -191,7 +193,7 @@ CZRB_submodule_interface* choose_submodule(submodule_table table, const submodul
         break;
     case submodule_table::positioner:
         if (code == 0)
-            return submodule_placeholder(a, "Дискретный", 11);
+            return submodule_window<submodule_positioner_discrete_wnd>(a);
         break;
     case submodule_table::ethernet:
         switch (code) {

@@ -1,0 +1,18 @@
+#include "submodules/positioner_discrete/positioner_discrete.h"
+
+namespace __zrb_sm_positioner_discrete {
+
+CZRB_sm_positioner_discrete::CZRB_sm_positioner_discrete(quint16 type_word, link_context* context,
+                                                         quint8 module_number, void* owner_data)
+    : CZRB_submodule_base(QStringLiteral("Дискретный"), type_word, 11, context, module_number, owner_data) {}
+
+void CZRB_sm_positioner_discrete::periodic_request() {
+    // Every second tick until answer 9 brings the block; no time-out.
+    fetch_settings_paced<CZRB_sm_positioner_discrete>();
+}
+
+void CZRB_sm_positioner_discrete::process_answer(const command_data& answer) {
+    standard_answer(answer, &settings, sizeof settings); // 9 and 10; the rest is not ours
+}
+
+} // namespace __zrb_sm_positioner_discrete
