@@ -8,6 +8,7 @@
 #include "core/discovery/placeholder_windows.h"
 #include "core/dummy.h"
 #include "core/event_log.h"
+#include "modules/gmachine/module_g_code_wnd.h"
 #include "modules/virtual_io/module_virtual_io_wnd.h"
 
 #include <QTabWidget>
@@ -107,7 +108,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 6:
         return {placeholder(a, "Позиционер", 11), submodule_table::positioner};
     case 7:
-        return {placeholder(a, "Процессор g-кодов", 11), submodule_table::none};
+        return {window<module_g_code_wnd>(a), submodule_table::none};
     case 8:
         return {placeholder(a, "Телеметрия", 10), submodule_table::none};
     case 9:
