@@ -102,8 +102,6 @@ private:
     void take_transfer_answer(const command_data& answer);
     void fail_transfer();
     void queue_status();
-
-    bool capacity_known = false;
 };
 
 } // namespace __zrb_m_gmachine
