@@ -164,6 +164,11 @@ void CZRB_gmachine::process_answer(const command_data& answer) {
         report_answer(answer, QStringLiteral("состояние изменено"),
                       QStringLiteral("в изменении состояния отказано"));
         break;
+    case 5:
+        // The frame-switching mode lives in the base's mode byte; the window shows it from there.
+        if (n == 1)
+            select_submodule(d[0]);
+        break;
     case 6:
         report_answer(answer, QStringLiteral("режим модуля изменен"),
                       QStringLiteral("в изменении режима модуля отказано"));

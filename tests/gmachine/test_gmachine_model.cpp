@@ -152,6 +152,8 @@ private slots:
         for (int i = 0; i < 6; ++i)
             seen += tick_and_take();
         QCOMPARE(seen, (QVector<quint8>{20, 22, 23, 25, 24, 21}));
+        h->answer(0, 5, {1}); // manual frame switching, shown by the window
+        QCOMPARE(m->get_active_submodule(), quint8(1));
         h->answer(0, 22, {7});
         QCOMPARE(m->cycle, quint16(0));
         h->answer(0, 22, {7, 1});

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -315,6 +316,65 @@ private slots:
         get<QPushButton>("Gmachine_Program_Write_Btn")->click();
         QVERIFY(f->run_until([&] { return module_lines().count(success) > before; }, 300) >= 0);
         QCOMPARE(device->memory, expected_image(texts, 256, 16));
+    }
+    void manual_frames_temporary_parameters_and_switching_off() {
+        QVERIFY(open(device_profile::demo()));
+        set_two_programs();
+        get<QPushButton>("Gmachine_Program_Write_Btn")->click();
+        QVERIFY(f->run_until([&] { return logged(success); }, 200) >= 0);
+
+        // Manual frame switching: the device waits after each frame for "next frame".
+        get<QComboBox>("Gmachine_ModeSel_CmbBx")->setCurrentIndex(1);
+        get<QPushButton>("Gmachine_ModeChange_Btn")->click();
+        auto* mode = get<QLabel>("Gmachine_Mode_Txt");
+        QVERIFY(
+            f->run_until([&] { return mode->text() == QStringLiteral("Режим переключения кадров: вручную"); },
+                         20) >= 0);
+        get<QSpinBox>("Gmachine_Control_Cycles_SpnBx")->setValue(2);
+        get<QPushButton>("Gmachine_Control_Start_N_Btn")->click();
+        f->tick(2);
+        QCOMPARE(f->requests(n, 29).last().payload, QByteArray("\x02\x00", 2));
+        auto* state = get<QLabel>("Gmachine_Status_State_Txt");
+        QVERIFY(f->run_until(
+                    [&] { return state->text() == QStringLiteral("Состояние: обработка кадра завершена"); },
+                    100) >= 0);
+        get<QPushButton>("Gmachine_Control_NextFrame_Btn")->click();
+        auto* frame = get<QLabel>("Gmachine_Status_Frame_Txt");
+        QVERIFY(f->run_until([&] { return frame->text() == QStringLiteral("Текущий кадр: 2   G1 Y20 F100"); },
+                             20) >= 0);
+        QVERIFY(logged(QStringLiteral("переход к следующему кадру выполнен")));
+        get<QPushButton>("Gmachine_Control_Pause_Btn")->click();
+        QVERIFY(f->run_until(
+                    [&] { return state->text() == QStringLiteral("Состояние: пауза выполнения программы"); },
+                    20) >= 0);
+
+        // Temporary parameters: the number stays below the device's count (10), the value goes
+        // out and comes back.
+        auto* number = get<QSpinBox>("Gmachine_TmpParamN_SpinBx");
+        number->setValue(12);
+        QCOMPARE(number->value(), 9);
+        get<QSpinBox>("Gmachine_TmpParamValue_SpnBx")->setValue(-123456);
+        get<QPushButton>("Gmachine_TmpParamSet_Btn")->click();
+        QVERIFY(f->run_until([&] { return logged(QStringLiteral("временный параметр установлен")); }, 20) >=
+                0);
+        QCOMPARE(f->device().behaviour_as<gmachine_behaviour>(n)->temp_params.at(9), -123456);
+        w->temp_param_value = 0;
+        get<QPushButton>("Gmachine_TmpParamUpd_Btn")->click();
+        QVERIFY(
+            f->run_until([&] { return logged(QStringLiteral("значение временного параметра обновлено")); },
+                         20) >= 0);
+        QCOMPARE(get<QSpinBox>("Gmachine_TmpParamValue_SpnBx")->value(), -123456);
+
+        // Switched off: the four group boxes are disabled, the rest stays usable.
+        get<QPushButton>("Gmachine_StateChange_Bt")->click();
+        QVERIFY(f->run_until([&] { return w->get_state() != 0; }, 20) >= 0);
+        f->tick();
+        for (const char* box : {"Gmachine_Control_GpBx", "Gmachine_Program_GpBx", "Gmachine_Settings_GpBx",
+                                "Gmachine_Status_GpBx"})
+            QVERIFY(!get<QGroupBox>(box)->isEnabled());
+        QVERIFY(get<QGroupBox>("groupBox_21")->isEnabled());
+        QVERIFY(get<QPushButton>("GMachine_OptionFieldSwitch_Btn")->isEnabled());
+        QCOMPARE(get<QLabel>("Gmachine_State_Txt")->text(), QStringLiteral("Состояние: выключен"));
     }
 };
 
