@@ -10,6 +10,7 @@
 #include "core/event_log.h"
 #include "modules/math/module_math_wnd.h"
 #include "modules/sensor/module_sensor_wnd.h"
+#include "modules/gmachine/module_g_code_wnd.h"
 #include "modules/virtual_io/module_virtual_io_wnd.h"
 #include "modules/func_remap/module_func_remap_wnd.h"
 #include "modules/zone/module_zone_wnd.h"
@@ -119,7 +120,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 6:
         return {window<module_positioner_wnd>(a), submodule_table::positioner};
     case 7:
-        return {placeholder(a, "Процессор g-кодов", 11), submodule_table::none};
+        return {window<module_g_code_wnd>(a), submodule_table::none};
     case 8:
         return {window<module_telemetry_wnd>(a), submodule_table::none};
     case 9:

@@ -1,0 +1,418 @@
+#include "modules/gmachine/gmachine.h"
+
+#include "core/function_names.h"
+#include "core/pacing.h"
+#include "core/record_ceiling.h"
+#include "link/serial_frame.h"
+
+#include <cstring>
+
+namespace __zrb_m_gmachine {
+
+namespace {
+// Settings requests on every second tick and the status rotation: both counters are shared by
+// every G-code model.
+using settings_pacer = pacer<CZRB_gmachine, 0>;
+using status_pacer = pacer<CZRB_gmachine, 1>;
+
+constexpr int wait_limit = 10;
+constexpr quint8 status_rotation[6] = {20, 22, 23, 25, 24, 21};
+
+quint32 le32(const quint8* p) {
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+quint16 le16(const quint8* p) {
+    return quint16(p[0] | (p[1] << 8));
+}
+} // namespace
+
+CZRB_gmachine::CZRB_gmachine(quint16 type_word, link_context* context, quint8 module_number, void* owner_data)
+    : CZRB_module_base(QStringLiteral("Процессор g-кодов"), type_word, 11, context, module_number,
+                       owner_data) {}
+
+const QString& CZRB_gmachine::input_function_name(quint8 code) {
+    static const function_names names{"Стоп программы", "Старт программы", "Пауза программы"};
+    return names[code];
+}
+
+const QString& CZRB_gmachine::output_function_name(quint8 code) {
+    static const function_names names{"Ошибка выполнения программы"};
+    return names[code];
+}
+
+quint16 CZRB_gmachine::program_crc(const QByteArray& text) {
+    return serial_frame::crc16(reinterpret_cast<const quint8*>(text.constData()), text.size());
+}
+
+int CZRB_gmachine::max_program_length() const {
+    if (!geometry_valid())
+        return 0;
+    return (page_count() - 1) * int(page_size) - 2;
+}
+
+// --- the tick -------------------------------------------------------------------------------------
+
+void CZRB_gmachine::periodic_request() {
+    if (state != 0)
+        return;
+    if (settings_needed) {
+        switch (param_state) {
+        case 0:
+            param_state = 1;
+            break;
+        case 1:
+            queue(26);
+            param_state = 2;
+            break;
+        case 3:
+            queue(27);
+            param_state = 4;
+            break;
+        case 5:
+            queue(28);
+            param_state = 6;
+            break;
+        case 7:
+            queue(42);
+            param_state = 8;
+            break;
+        case 9:
+            if (settings_pacer::every(2, 1))
+                request_settings();
+            break;
+        case 10:
+            return;
+        default: // awaiting 26, 27, 28 or 42
+            if (++wait_ticks >= wait_limit) {
+                param_state = 10;
+                log_fetch_failed();
+            }
+            return;
+        }
+    }
+    if (!transfer_step())
+        return;
+    wait_ticks = 0;
+    if (is_shown())
+        queue_status();
+}
+
+void CZRB_gmachine::queue_status() {
+    queue(status_rotation[status_pacer::rotation(6)]);
+}
+
+// One step of the program transfer; false while an answer is awaited (the tick ends there).
+bool CZRB_gmachine::transfer_step() {
+    switch (transfer_state) {
+    case transfer_idle:
+        return true;
+    case chunk_due: {
+        quint8 payload[1 + chunk_size];
+        payload[0] = quint8(transfer_chunk);
+        const int at = int(transfer_page) * int(page_size) + int(transfer_chunk) * chunk_size;
+        std::memcpy(payload + 1, image.constData() + at, chunk_size);
+        if (queue(36, payload, sizeof payload))
+            transfer_state = chunk_sent;
+        return true;
+    }
+    case page_due: {
+        const quint8 page = quint8(transfer_page);
+        if (queue(37, &page, 1)) {
+            transfer_state = page_sent;
+            log(QStringLiteral("запись страницы %1...").arg(transfer_page), 1);
+        }
+        return true;
+    }
+    case directory_due:
+        if (queue(34, reinterpret_cast<const quint8*>(image.constData()), quint8(8 * program_capacity))) {
+            transfer_state = directory_sent;
+            log(QStringLiteral("запись структуры программ в энергонезависимую память устройства..."), 1);
+        }
+        return true;
+    case validation_due:
+        if (queue(38)) {
+            transfer_state = validation_sent;
+            log(QStringLiteral("валидация записанных программ..."), 1);
+        }
+        return true;
+    default: // awaiting an answer
+        if (++wait_ticks >= wait_limit)
+            fail_transfer();
+        return false;
+    }
+}
+
+void CZRB_gmachine::fail_transfer() {
+    transfer_state = transfer_idle;
+    log(QStringLiteral("ошибка при записи программы"), 3);
+}
+
+// --- answers --------------------------------------------------------------------------------------
+
+void CZRB_gmachine::process_answer(const command_data& answer) {
+    if (answer.command < 3 || answer.command > 42)
+        return;
+    const quint8* d = answer.data;
+    const int n = d ? answer.length : 0;
+    switch (answer.command) {
+    case 3:
+        if (n >= 1)
+            update_state(d[0]);
+        break;
+    case 4:
+        report_answer(answer, QStringLiteral("состояние изменено"),
+                      QStringLiteral("в изменении состояния отказано"));
+        break;
+    case 5:
+        // The frame-switching mode lives in the base's mode byte; the window shows it from there.
+        if (n == 1)
+            select_submodule(d[0]);
+        break;
+    case 6:
+        report_answer(answer, QStringLiteral("режим модуля изменен"),
+                      QStringLiteral("в изменении режима модуля отказано"));
+        break;
+    case 7:
+        take_settings(answer, &settings, sizeof settings);
+        break;
+    case 8:
+        report_answer(answer, QStringLiteral("настройки изменены"),
+                      QStringLiteral("в изменении настроек отказано"));
+        break;
+    case 20:
+        if (n == 1)
+            program_state = d[0];
+        break;
+    case 21:
+        if (n == 1)
+            program_result = d[0];
+        break;
+    case 22:
+        if (n == 2)
+            cycle = le16(d);
+        break;
+    case 23:
+        if (n == 2)
+            frame = le16(d);
+        break;
+    case 24:
+        frame_text = QByteArray(reinterpret_cast<const char*>(d), n);
+        break;
+    case 25:
+        if (n == 1)
+            program_number = d[0];
+        break;
+    // The parameter answers count only while awaited: a stray or repeated one must not restart
+    // or skip the fetch.
+    case 26:
+        if (param_state != 2)
+            break;
+        if (n == 4) {
+            image_size = le32(d);
+            param_state = 3;
+        } else {
+            param_state = 1;
+        }
+        break;
+    case 27:
+        if (param_state != 4)
+            break;
+        if (n == 4) {
+            page_size = le16(d);
+            param_state = 5;
+        } else {
+            param_state = 3;
+        }
+        break;
+    case 28:
+        if (param_state != 6)
+            break;
+        if (n == 1) {
+            program_capacity = d[0];
+            check_geometry();
+            param_state = 7;
+        } else {
+            param_state = 5;
+        }
+        break;
+    case 42:
+        if (param_state != 8)
+            break;
+        if (n == 1) {
+            temp_param_count = d[0];
+            param_state = 9;
+        } else {
+            param_state = 7;
+        }
+        break;
+    case 29:
+    case 30:
+        report_answer(answer, QStringLiteral("программа запущена"),
+                      QStringLiteral("в запуске программы отказано"));
+        break;
+    case 31:
+        report_answer(answer, QStringLiteral("выполнение программы остановлено"),
+                      QStringLiteral("в остановке выполнения программы отказано"));
+        break;
+    case 32:
+        report_answer(answer, QStringLiteral("программа приостановлена"),
+                      QStringLiteral("в приостановке выполнения программы отказано"));
+        break;
+    case 33:
+        report_answer(answer, QStringLiteral("переход к следующему кадру выполнен"),
+                      QStringLiteral("в переходе к следующему кадру отказано"));
+        break;
+    case 34:
+    case 36:
+    case 37:
+    case 38:
+        take_transfer_answer(answer);
+        break;
+    case 40:
+        report_answer(answer, QStringLiteral("временный параметр установлен"),
+                      QStringLiteral("в установке временного параметра отказано"));
+        break;
+    case 41:
+        if (n == 4) {
+            temp_param_value = qint32(le32(d));
+            log(QStringLiteral("значение временного параметра обновлено"), 2);
+        } else {
+            log(QStringLiteral("в обновлении временного параметра отказано"), 3);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The image exists only for a memory that the image, its one-byte page numbers, 128-byte chunks
+// and the one-record directory can describe.
+void CZRB_gmachine::check_geometry() {
+    image.clear();
+    const quint32 pages = page_size ? image_size / page_size : 0;
+    const bool ok = page_size >= quint32(chunk_size) && page_size <= quint32(max_page_size) &&
+                    page_size % chunk_size == 0 && pages >= 2 && pages <= quint32(max_pages) &&
+                    program_capacity <= max_slots && record_ceiling::fits(context, 8 * program_capacity) &&
+                    8u * program_capacity <= page_size;
+    if (!ok) {
+        log(QStringLiteral("неверная геометрия памяти программ устройства"), 3);
+        return;
+    }
+    image = QByteArray(int(pages * page_size), '\0');
+}
+
+// Transfer answers count only in their own wait state: a stray, repeated or late one never
+// starts, skips or re-points a transfer.
+void CZRB_gmachine::take_transfer_answer(const command_data& answer) {
+    const int n = answer.data ? answer.length : 0;
+    const quint8 byte = n == 1 ? answer.data[0] : 0;
+    switch (answer.command) {
+    case 36:
+        if (transfer_state != chunk_sent)
+            return;
+        if (n != 1) {
+            transfer_state = transfer_idle;
+            log(QStringLiteral("ошибка при записи кода программы в энергонезависимую память устройства"), 3);
+            return;
+        }
+        ++transfer_chunk;
+        transfer_state = quint32(transfer_chunk) == page_size / chunk_size ? page_due : chunk_due;
+        return;
+    case 37:
+        if (transfer_state != page_sent || n != 1)
+            return;
+        if (byte != 0xF0) {
+            fail_transfer();
+            return;
+        }
+        log(QStringLiteral("ОК"), 2);
+        transfer_chunk = 0;
+        ++transfer_page;
+        transfer_state = int(transfer_page) < page_count() ? chunk_due : directory_due;
+        return;
+    case 34:
+        if (transfer_state != directory_sent || n != 1)
+            return;
+        if (byte != 0xF0) {
+            fail_transfer();
+            return;
+        }
+        log(QStringLiteral("структура программ успешно записана"), 2);
+        transfer_state = validation_due;
+        return;
+    case 38:
+        if (transfer_state != validation_sent)
+            return;
+        if (n != 1) {
+            fail_transfer();
+            return;
+        }
+        transfer_state = transfer_idle;
+        if (byte == 0)
+            log(QStringLiteral("программы успешно записаны в память устройства"), 2);
+        else
+            log(QStringLiteral("исходный код программ записан с ошибками"), 3);
+        return;
+    default:
+        return;
+    }
+}
+
+// --- writing programs -----------------------------------------------------------------------------
+
+bool CZRB_gmachine::write_programs(const QVector<QByteArray>& texts) {
+    const auto refuse = [this](const QString& text) {
+        log(text, 3);
+        return false;
+    };
+    if (settings_needed || image_size == 0 || page_size == 0)
+        return refuse(QStringLiteral("необходимо дождаться окончания получения параметров модуля"));
+    if (!geometry_valid())
+        return refuse(QStringLiteral("неверная геометрия памяти программ устройства"));
+    if (program_state != 0)
+        return refuse(
+            QStringLiteral("для изменения кода программы необходимо остановить выполнение текущей"));
+    if (transfer_state != transfer_idle)
+        return refuse(QStringLiteral("необходимо дождаться окончания выполнения предыдущей записи"));
+    if (program_capacity < texts.size())
+        return refuse(
+            QStringLiteral("модуль позволяет одновременно хранить до %1 программ").arg(program_capacity));
+
+    // Built aside: a refused write leaves the last image as it was.
+    QByteArray built(image.size(), '\0');
+    const int ps = int(page_size);
+    int free_pages = page_count() - 1;
+    int next_page = 1;
+    for (int i = 0; i < texts.size(); ++i) {
+        QByteArray text = texts.at(i);
+        const int nul = text.indexOf('\0');
+        if (nul >= 0)
+            text.truncate(nul);
+        const int length = text.size();
+        const int pages = int((qint64(length) + 2 + ps - 1) / ps);
+        if (pages > free_pages)
+            return refuse(QStringLiteral("размер вводимых программ превышает допустимый объем"));
+        char* at = built.data() + qint64(next_page) * ps;
+        if (length > 0)
+            std::memcpy(at, text.constData(), size_t(length));
+        const quint16 crc = program_crc(text);
+        at[length] = char(crc & 0xFF);
+        at[length + 1] = char(crc >> 8);
+        block_writer entry(sizeof(program_directory_entry));
+        entry.le(quint32(length));
+        entry.le(quint16(next_page));
+        entry.le(quint16(0));
+        std::memcpy(built.data() + 8 * i, entry.bytes(), sizeof(program_directory_entry));
+        free_pages -= pages;
+        next_page += pages;
+    }
+    image = built;
+    transfer_state = chunk_due;
+    transfer_page = 1;
+    transfer_chunk = 0;
+    log(QStringLiteral("запись кода программы в энергонезависимую память устройства..."), 1);
+    return true;
+}
+
+} // namespace __zrb_m_gmachine

@@ -1,0 +1,382 @@
+// The G-code machine tab in the real main window over TCP against the simulated device: programs
+// written from files into the device's memory and read back, bad geometries and refusals, transfer
+// faults, and a written program run frame by frame.
+#include "modules/gmachine/module_g_code_wnd.h"
+#include "tests/harness/window_fixture.h"
+#include "tests/sim/modules/gmachine.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using zrb_sim::device_profile;
+using zrb_sim::gmachine_behaviour;
+using zrb_test::window_fixture;
+
+namespace {
+
+const QString prefix = QStringLiteral("Процессор g-кодов:  ");
+
+int gmachine_number(const device_profile& p) {
+    for (int i = 0; i < p.modules.size(); ++i)
+        if (p.modules.at(i).type_code() == 7)
+            return i;
+    return -1;
+}
+
+QByteArray le(quint32 v, int width) {
+    QByteArray b;
+    for (int k = 0; k < width; ++k)
+        b.append(char((v >> (8 * k)) & 0xFF));
+    return b;
+}
+
+device_profile profile_with(quint32 image, quint32 page, quint8 slot_count) {
+    device_profile p = device_profile::demo();
+    auto& m = p.modules[gmachine_number(p)];
+    m.answers[26] = le(image, 4);
+    m.answers[27] = le(page, 4);
+    m.answers[28] = QByteArray(1, char(slot_count));
+    return p;
+}
+
+// Bitwise CRC-16/MODBUS, apart from the table-driven one under test.
+quint16 crc(const QByteArray& d) {
+    quint16 c = 0xFFFF;
+    for (char ch : d) {
+        c ^= quint8(ch);
+        for (int i = 0; i < 8; ++i)
+            c = (c & 1) ? quint16((c >> 1) ^ 0xA001) : quint16(c >> 1);
+    }
+    return c;
+}
+
+// The memory image the device should hold for these texts.
+QByteArray expected_image(const QVector<QByteArray>& texts, int page, int pages) {
+    QByteArray image(page * pages, '\0');
+    int next = 1;
+    for (int i = 0; i < texts.size(); ++i) {
+        const QByteArray& t = texts.at(i);
+        image.replace(8 * i, 8, le(quint32(t.size()), 4) + le(quint32(next), 2) + le(0, 2));
+        image.replace(next * page, t.size() + 2, t + le(crc(t), 2));
+        next += (t.size() + 2 + page - 1) / page;
+    }
+    return image;
+}
+
+} // namespace
+
+class test_gmachine_window : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<window_fixture> f;
+    module_g_code_wnd* w = nullptr;
+    int n = -1;
+    QTemporaryDir dir;
+
+    template <class T> T* get(const char* name) { return f->widget<T>(name); }
+
+    // Connected, the tab shown and on, parameters and settings loaded.
+    bool open(const device_profile& p, bool expect_loaded = true) {
+        n = gmachine_number(p);
+        f = std::make_unique<window_fixture>(p);
+        if (!f->connect_and_discover())
+            return false;
+        w = f->show_module_as<module_g_code_wnd>(quint8(n));
+        if (!w || !f->switch_on(quint8(n)))
+            return false;
+        return f->run_until([&] { return !w->settings_pending() || w->param_state == 10; }, 100) >= 0 &&
+               (!expect_loaded || !w->settings_pending());
+    }
+
+    QString file(const QString& name, const QByteArray& content) {
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(content);
+        return path;
+    }
+
+    void set_path(int slot, const QString& path) {
+        get<QComboBox>("Gmachine_Program_Select_CmbBx")->setCurrentIndex(slot);
+        get<QLineEdit>("Gmachine_Program_Path_LnEdt")->setText(path);
+    }
+
+    QStringList module_lines() const {
+        QStringList out;
+        for (const QString& l : f->log_lines())
+            if (l.startsWith(prefix))
+                out << l.mid(prefix.size());
+        return out;
+    }
+
+    bool logged(const QString& text) const { return module_lines().contains(text); }
+
+    int transfer_requests() const {
+        int count = 0;
+        for (int c : {34, 36, 37, 38})
+            count += f->requests(n, c).size();
+        return count;
+    }
+
+    const QString success = QStringLiteral("программы успешно записаны в память устройства");
+    const QString failure = QStringLiteral("ошибка при записи программы");
+    const QString bad_geometry = QStringLiteral("неверная геометрия памяти программ устройства");
+
+    // Slots 1 and 3 from files (the second with a NUL inside), 2 and 4 empty.
+    QVector<QByteArray> set_two_programs() {
+        const QByteArray first = "G0 X10\nG1 Y20 F100\nM30\n";
+        const QByteArray third = "G0 Z5\n";
+        set_path(0, file("first.txt", first));
+        set_path(2, file("third.txt", third + QByteArray(1, '\0') + "after the NUL"));
+        return {first, QByteArray(), third, QByteArray()};
+    }
+
+private slots:
+    void cleanup() {
+        f.reset();
+        w = nullptr;
+    }
+
+    void programs_from_files_reach_the_device_memory() {
+        QVERIFY(open(device_profile::demo()));
+        QCOMPARE(get<QComboBox>("Gmachine_Program_Select_CmbBx")->count(), 4);
+        QCOMPARE(w->program_paths.size(), 4);
+        const QVector<QByteArray> texts = set_two_programs();
+        QCOMPARE(w->program_paths.at(1), QString());
+        get<QComboBox>("Gmachine_Program_Select_CmbBx")->setCurrentIndex(0);
+        QVERIFY(get<QLineEdit>("Gmachine_Program_Path_LnEdt")->text().endsWith("first.txt"));
+
+        const QStringList before = module_lines();
+        f->clear_requests();
+        get<QPushButton>("Gmachine_Program_Write_Btn")->click();
+        // 15 pages of 2 chunks and a page record each, the directory, the validation: one a tick.
+        const int expected_ticks = (16 - 1) * (256 / 128 + 1) + 3;
+        QCOMPARE(f->run_until([&] { return logged(success); }, 200), expected_ticks);
+
+        const QByteArray image = expected_image(texts, 256, 16);
+        QCOMPARE(w->image, image);
+        QCOMPARE(f->device().behaviour_as<gmachine_behaviour>(n)->memory, image);
+
+        QStringList lines = module_lines().mid(before.size());
+        lines.removeAll(QStringLiteral("запрос выполнения команды...")); // none expected, kept apart
+        QStringList want{QStringLiteral("запись кода программы в энергонезависимую память устройства...")};
+        for (int page = 1; page < 16; ++page)
+            want << QStringLiteral("запись страницы %1...").arg(page) << QStringLiteral("ОК");
+        want << QStringLiteral("запись структуры программ в энергонезависимую память устройства...")
+             << QStringLiteral("структура программ успешно записана")
+             << QStringLiteral("валидация записанных программ...") << success;
+        QCOMPARE(lines, want);
+        QCOMPARE(f->requests(n, 36).size(), 30);
+        QCOMPARE(f->requests(n, 34).size(), 1);
+        QCOMPARE(f->requests(n, 34).at(0).payload, image.left(32));
+
+        // The written program runs frame by frame.
+        get<QPushButton>("Gmachine_Control_Start_Btn")->click();
+        auto* frame = get<QLabel>("Gmachine_Status_Frame_Txt");
+        QVERIFY(f->run_until([&] { return frame->text() == QStringLiteral("Текущий кадр: 1   G0 X10"); },
+                             50) >= 0);
+        QVERIFY(logged(QStringLiteral("программа запущена")));
+        QVERIFY(f->run_until([&] { return frame->text() == QStringLiteral("Текущий кадр: 2   G1 Y20 F100"); },
+                             100) >= 0);
+        QCOMPARE(get<QLabel>("Gmachine_Status_Programm_Txt")->text(), QStringLiteral("Текущая программа: 1"));
+        QCOMPARE(get<QLabel>("Gmachine_Status_State_Txt")->text(),
+                 QStringLiteral("Состояние: обработка кадра"));
+        QCOMPARE(get<QLabel>("Gmachine_Status_Result_Txt")->text(), QStringLiteral("Результат: в работе"));
+
+        // A write while the program runs is refused before anything is sent.
+        f->clear_requests();
+        get<QPushButton>("Gmachine_Program_Write_Btn")->click();
+        f->tick(2);
+        QVERIFY(
+            logged(QStringLiteral("для изменения кода программы необходимо остановить выполнение текущей")));
+        QCOMPARE(transfer_requests(), 0);
+
+        // The three pages, by the switch; the third press returns to the first.
+        auto* stack = get<QStackedWidget>("GMachine_OptionsFields_StcWdg");
+        auto* box = get<QGroupBox>("Gmachine_OptionFieldName_GpBx");
+        const char* names[] = {"gmachine_control", "gmachine_settings", "gmachine_program"};
+        const QStringList titles{QStringLiteral("Управление"), QStringLiteral("Настройки"),
+                                 QStringLiteral("Программа")};
+        for (int page = 0; page < 3; ++page) {
+            QCOMPARE(stack->currentIndex(), page);
+            QCOMPARE(box->title(), titles.at(page));
+            f->screenshot(QString::fromLatin1(names[page]), w);
+            get<QPushButton>("GMachine_OptionFieldSwitch_Btn")->click();
+        }
+        QCOMPARE(stack->currentIndex(), 0);
+
+        get<QPushButton>("Gmachine_Control_Stop_Btn")->click();
+        QVERIFY(f->run_until([&] { return logged(QStringLiteral("выполнение программы остановлено")); },
+                             20) >= 0);
+    }
+
+    void bad_geometry_and_files_are_refused_data() {
+        QTest::addColumn<quint32>("image");
+        QTest::addColumn<quint32>("page");
+        QTest::addColumn<int>("slot_count");
+        QTest::addColumn<QByteArray>("content"); // of slot 1; empty: a missing file
+        QTest::addColumn<QString>("text");
+        const QByteArray ok = "G0 X1\n";
+        QTest::newRow("page 100") << 1000u << 100u << 4 << ok << bad_geometry;
+        QTest::newRow("page 32768") << 65536u << 32768u << 4 << ok << bad_geometry;
+        QTest::newRow("1 page") << 256u << 256u << 4 << ok << bad_geometry;
+        QTest::newRow("257 pages") << 257u * 128 << 128u << 4 << ok << bad_geometry;
+        QTest::newRow("32 slot_count") << 4096u << 256u << 32 << ok << bad_geometry;
+        QTest::newRow("30 slot_count, serial frame") << 4096u << 256u << 30 << ok << bad_geometry;
+        QTest::newRow("directory past page") << 4096u << 128u << 17 << ok << bad_geometry;
+        QTest::newRow("missing file")
+            << 4096u << 256u << 4 << QByteArray()
+            << QStringLiteral("невозможно открыть один из указанных файлов программ");
+        // 3 pages of 128: one program of at most 254 bytes.
+        QTest::newRow("too large") << 384u << 128u << 2 << QByteArray(255, 'G')
+                                   << QStringLiteral("размер вводимых программ превышает допустимый объем");
+    }
+    void bad_geometry_and_files_are_refused() {
+        QFETCH(quint32, image);
+        QFETCH(quint32, page);
+        QFETCH(int, slot_count);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        QVERIFY(open(profile_with(image, page, quint8(slot_count))));
+        if (text == bad_geometry)
+            QVERIFY(logged(bad_geometry));
+        set_path(0, content.isEmpty() ? dir.filePath("no such file.txt") : file("slot1.txt", content));
+        const int before = module_lines().count(text);
+        f->clear_requests();
+        get<QPushButton>("Gmachine_Program_Write_Btn")->click();
+        f->tick(3);
+        QCOMPARE(module_lines().count(text), before + 1);
+        QCOMPARE(transfer_requests(), 0);
+        QCOMPARE(w->transfer_state, 0u);
+    }
+
+    void geometry_at_the_limits_is_taken() {
+        // 29 directory entries make a 232-byte record; 256 pages of 32640 bytes.
+        QVERIFY(open(profile_with(4096, 256, 29)));
+        QVERIFY(w->geometry_valid());
+        QVERIFY(open(profile_with(256u * 32640, 32640, 4)));
+        QVERIFY(w->geometry_valid());
+        QCOMPARE(w->max_program_length(), 255 * 32640 - 2);
+    }
+
+    void transfer_faults_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("refused page 2") << "page2" << false;
+        QTest::newRow("silence") << "no_answer" << false;
+        // The link drops a doubled answer frame whole: the page answer is lost like in silence.
+        QTest::newRow("duplicate") << "duplicate" << false;
+        QTest::newRow("late") << "late" << true;
+    }
+    void transfer_faults() {
+        QFETCH(QString, fault);
+        QFETCH(bool, succeeds);
+        QVERIFY(open(device_profile::demo()));
+        const QVector<QByteArray> texts = set_two_programs();
+        auto* device = f->device().behaviour_as<gmachine_behaviour>(n);
+        if (fault == "page2") {
+            device->refuse_page = 2;
+        } else {
+            zrb_sim::fault kind{};
+            QVERIFY(zrb_sim::fault_from_name(fault, kind));
+            f->device().set_fault(kind, n, 37, 1);
+        }
+        get<QPushButton>("Gmachine_Program_Write_Btn")->click();
+        const int ticks = f->run_until([&] { return logged(success) || logged(failure); }, 300);
+        QVERIFY(ticks >= 0);
+        QCOMPARE(logged(success), succeeds);
+        QCOMPARE(w->transfer_state, 0u);
+        if (succeeds) {
+            // The late page answer is read together with the next one: no tick is lost.
+            QCOMPARE(ticks, (16 - 1) * (256 / 128 + 1) + 3);
+            QCOMPARE(device->memory, expected_image(texts, 256, 16));
+        } else if (fault == "page2") {
+            QCOMPARE(f->requests(n, 37).size(), 2);
+            QCOMPARE(f->requests(n, 34).size(), 0);
+        } else {
+            // The page answer never comes: ten ticks of waiting after the page record (chunks at
+            // ticks 1 and 2, the page at 3).
+            QCOMPARE(f->requests(n, 37).size(), 1);
+            QCOMPARE(ticks, 3 + 10);
+        }
+        // A new write can start after a failure; a stray late answer does not move it.
+        device->refuse_page = -1;
+        f->device().clear_faults();
+        const int before = module_lines().count(success);
+        get<QPushButton>("Gmachine_Program_Write_Btn")->click();
+        QVERIFY(f->run_until([&] { return module_lines().count(success) > before; }, 300) >= 0);
+        QCOMPARE(device->memory, expected_image(texts, 256, 16));
+    }
+    void manual_frames_temporary_parameters_and_switching_off() {
+        QVERIFY(open(device_profile::demo()));
+        set_two_programs();
+        get<QPushButton>("Gmachine_Program_Write_Btn")->click();
+        QVERIFY(f->run_until([&] { return logged(success); }, 200) >= 0);
+
+        // Manual frame switching: the device waits after each frame for "next frame".
+        get<QComboBox>("Gmachine_ModeSel_CmbBx")->setCurrentIndex(1);
+        get<QPushButton>("Gmachine_ModeChange_Btn")->click();
+        auto* mode = get<QLabel>("Gmachine_Mode_Txt");
+        QVERIFY(
+            f->run_until([&] { return mode->text() == QStringLiteral("Режим переключения кадров: вручную"); },
+                         20) >= 0);
+        get<QSpinBox>("Gmachine_Control_Cycles_SpnBx")->setValue(2);
+        get<QPushButton>("Gmachine_Control_Start_N_Btn")->click();
+        f->tick(2);
+        QCOMPARE(f->requests(n, 29).last().payload, QByteArray("\x02\x00", 2));
+        auto* state = get<QLabel>("Gmachine_Status_State_Txt");
+        QVERIFY(f->run_until(
+                    [&] { return state->text() == QStringLiteral("Состояние: обработка кадра завершена"); },
+                    100) >= 0);
+        get<QPushButton>("Gmachine_Control_NextFrame_Btn")->click();
+        auto* frame = get<QLabel>("Gmachine_Status_Frame_Txt");
+        QVERIFY(f->run_until([&] { return frame->text() == QStringLiteral("Текущий кадр: 2   G1 Y20 F100"); },
+                             20) >= 0);
+        QVERIFY(logged(QStringLiteral("переход к следующему кадру выполнен")));
+        get<QPushButton>("Gmachine_Control_Pause_Btn")->click();
+        QVERIFY(f->run_until(
+                    [&] { return state->text() == QStringLiteral("Состояние: пауза выполнения программы"); },
+                    20) >= 0);
+
+        // Temporary parameters: the number stays below the device's count (10), the value goes
+        // out and comes back.
+        auto* number = get<QSpinBox>("Gmachine_TmpParamN_SpinBx");
+        number->setValue(12);
+        QCOMPARE(number->value(), 9);
+        get<QSpinBox>("Gmachine_TmpParamValue_SpnBx")->setValue(-123456);
+        get<QPushButton>("Gmachine_TmpParamSet_Btn")->click();
+        QVERIFY(f->run_until([&] { return logged(QStringLiteral("временный параметр установлен")); }, 20) >=
+                0);
+        QCOMPARE(f->device().behaviour_as<gmachine_behaviour>(n)->temp_params.at(9), -123456);
+        w->temp_param_value = 0;
+        get<QPushButton>("Gmachine_TmpParamUpd_Btn")->click();
+        QVERIFY(
+            f->run_until([&] { return logged(QStringLiteral("значение временного параметра обновлено")); },
+                         20) >= 0);
+        QCOMPARE(get<QSpinBox>("Gmachine_TmpParamValue_SpnBx")->value(), -123456);
+
+        // Switched off: the four group boxes are disabled, the rest stays usable.
+        get<QPushButton>("Gmachine_StateChange_Bt")->click();
+        QVERIFY(f->run_until([&] { return w->get_state() != 0; }, 20) >= 0);
+        f->tick();
+        for (const char* box : {"Gmachine_Control_GpBx", "Gmachine_Program_GpBx", "Gmachine_Settings_GpBx",
+                                "Gmachine_Status_GpBx"})
+            QVERIFY(!get<QGroupBox>(box)->isEnabled());
+        QVERIFY(get<QGroupBox>("groupBox_21")->isEnabled());
+        QVERIFY(get<QPushButton>("GMachine_OptionFieldSwitch_Btn")->isEnabled());
+        QCOMPARE(get<QLabel>("Gmachine_State_Txt")->text(), QStringLiteral("Состояние: выключен"));
+    }
+};
+
+QTEST_MAIN(test_gmachine_window)
+#include "test_gmachine_window.moc"
