@@ -15,6 +15,7 @@
 #include "modules/ethernet/module_ethernet_wnd.h"
 #include "modules/radio/module_radio_wnd.h"
 #include "modules/rs485/module_rs485_wnd.h"
+#include "modules/gui_zod41m/module_gui_zod41m_wnd.h"
 
 #include <QTabWidget>
 
@@ -71,7 +72,7 @@ made_module system_window(const module_args& a) {
 module_choice gui_module(const module_args& a, quint16 model_code) {
     switch (model_code) {
     case 41:
-        return {placeholder(a, "Графический интерфейс", 10), submodule_table::none};
+        return {window<module_gui_zod41m_wnd>(a), submodule_table::none};
     case 2072:
         return {placeholder(a, "Графический интерфейс", 10), submodule_table::none};
     default:
