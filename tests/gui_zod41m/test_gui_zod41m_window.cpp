@@ -67,6 +67,7 @@ module_gui_zod41m_wnd* loaded(window_fixture& f) {
 class test_gui_zod41m_window : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { Q_INIT_RESOURCE(zrb_demo); }
     void fetch_reads_block_and_strings();
     void edits_are_written_byte_for_byte();
     void wait_limits();
@@ -74,6 +75,7 @@ private slots:
     void refused_geometries_and_counts();
     void stray_and_duplicate_answers();
     void source_list_keeps_byte_9();
+    void screen_stream();
     void function_names();
 };
 
@@ -100,6 +102,15 @@ void test_gui_zod41m_window::fetch_reads_block_and_strings() {
     QVERIFY(logged(f, "Графический интерфейс:  пользовательские строки обновлены"));
     QCOMPARE(f.widget<QComboBox>("GUI_Settings_CurUIEl_CmbBx")->count(), 4);
     QCOMPARE(f.widget<QComboBox>("GUI_BtnActionBtnSelect_CmbBx")->count(), 6);
+    // The selected key's picture, the label sized to it.
+    auto* picture = f.widget<QLabel>("GUI_BtnActionBtnPicture_Lb");
+    const QImage zero = picture->pixmap(Qt::ReturnByValue).toImage();
+    QVERIFY(!zero.isNull());
+    QCOMPARE(picture->size(), zero.size());
+    f.widget<QComboBox>("GUI_BtnActionBtnSelect_CmbBx")->setCurrentIndex(3);
+    QCOMPARE(picture->pixmap(Qt::ReturnByValue).toImage(), QImage(":/ZOD41M/images/ZOD41M/menu_btn.bmp"));
+    QVERIFY(picture->pixmap(Qt::ReturnByValue).toImage() != zero);
+    f.widget<QComboBox>("GUI_BtnActionBtnSelect_CmbBx")->setCurrentIndex(0);
 
     // Pages for the eye.
     auto* next = f.widget<QPushButton>("GUI_SettingsFieldSelect_Btn");
@@ -366,6 +377,30 @@ void test_gui_zod41m_window::source_list_keeps_byte_9() {
     f.tick();
     QCOMPARE(list->currentIndex(), -1);
     QCOMPARE(quint8(w->elements.at(0).extra[3]), quint8(10));
+}
+
+void test_gui_zod41m_window::screen_stream() {
+    window_fixture f(indicator());
+    auto* w = loaded(f);
+    QVERIFY(w);
+    f.clear_requests();
+    f.tick(4);
+    QVERIFY(f.requests(gui, 21).isEmpty()); // panel closed
+    w->panel_open = 1;
+    f.tick(8);
+    const auto asked = f.requests(gui, 21);
+    QCOMPARE(asked.size(), 4); // every second tick, one chunk after another
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(asked.at(i).payload, QByteArray(1, char(i)) + '\0');
+    f.tick(2);
+    QVERIFY(w->screen_buffer.count('\0') < w->screen_buffer.size()); // the device's drawing arrived
+    // Off: nothing at all, panel open or not.
+    f.device().module(gui).state = 1;
+    f.run_until([&] { return w->get_state() != 0; }, 10);
+    f.clear_requests();
+    f.tick(4);
+    for (const auto& r : f.requests(gui))
+        QVERIFY(r.command == 3);
 }
 
 void test_gui_zod41m_window::function_names() {
