@@ -195,14 +195,15 @@ void CZRB_gui_zod41m::take_geometry(const command_data& answer) {
         param_state = 3;
         return;
     }
-    const int bits = int(g.width) * g.height * g.bits_per_pixel;
+    // At most 255 x 255 x 255 bits: the products stay well inside an int.
+    const qint64 bits = qint64(g.width) * g.height * g.bits_per_pixel;
     if (g.width < 1 || g.width > 255 || g.height < 1 || g.height > 255 || g.bits_per_pixel < 1 ||
         bits < 8 * chunk_size) {
         give_up_parameters();
         return;
     }
     geometry = g;
-    screen_buffer = QByteArray(bits / 8, '\0');
+    screen_buffer = QByteArray(int(bits / 8), '\0');
     screen_chunk = 0;
     param_state = 1;
 }

@@ -241,6 +241,7 @@ void test_gui_zod41m_window::refused_geometries_and_counts_data() {
     QTest::newRow("good") << g << c << true;
     QTest::newRow("width 0") << hex("0000 2000 01 000000 00000000 00000000") << c << false;
     QTest::newRow("width 256") << hex("0001 2000 01 000000 00000000 00000000") << c << false;
+    QTest::newRow("65535 x 65535 x 255") << hex("FFFF FFFF FF 000000 00000000 00000000") << c << false;
     QTest::newRow("height 0") << hex("8000 0000 01 000000 00000000 00000000") << c << false;
     QTest::newRow("no bits") << hex("8000 2000 00 000000 00000000 00000000") << c << false;
     QTest::newRow("under a chunk") << hex("7F00 0800 01 000000 00000000 00000000") << c << false;
