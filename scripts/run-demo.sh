@@ -3,7 +3,7 @@
 # Usage: bash scripts/run-demo.sh
 #   ZRB_DEMO_PORT   TCP port of the simulated device (default 9090)
 #   ZRB_DEMO_BUILD  build directory (default: build)
-#   ZRB_DEMO_PROFILE another device profile (JSON, see tests/sim/profiles/), e.g. an indicator model
+#   ZRB_DEMO_PROFILE another device profile: a JSON file, or a name in tests/sim/profiles/ (e.g. zod41m)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 port=${ZRB_DEMO_PORT:-9090}
@@ -44,7 +44,16 @@ trap 'exit 130' INT TERM
 
 profile_args=()
 if [ -n "${ZRB_DEMO_PROFILE:-}" ]; then
-  profile_args=(--profile "$(cd "$(dirname "$ZRB_DEMO_PROFILE")" && pwd)/$(basename "$ZRB_DEMO_PROFILE")")
+  profile=$ZRB_DEMO_PROFILE
+  # A bare name is one of the shipped profiles.
+  if [ ! -e "$profile" ] && [ -e "$root/tests/sim/profiles/$profile.json" ]; then
+    profile="$root/tests/sim/profiles/$profile.json"
+  fi
+  if [ ! -e "$profile" ]; then
+    echo "run-demo: no profile $ZRB_DEMO_PROFILE (neither a file nor tests/sim/profiles/$ZRB_DEMO_PROFILE.json)" >&2
+    exit 1
+  fi
+  profile_args=(--profile "$(cd "$(dirname "$profile")" && pwd)/$(basename "$profile")")
 fi
 "$sim" --tcp "$port" --protocol 0 "${profile_args[@]}" >"$sim_log" 2>&1 &
 sim_pid=$!

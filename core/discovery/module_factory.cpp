@@ -22,6 +22,7 @@
 #include "modules/system/module_system_wnd.h"
 #include "modules/positioner/module_positioner_wnd.h"
 #include "submodules/positioner_discrete/submodule_positioner_discrete_wnd.h"
+#include "modules/gui_zod41m/module_gui_zod41m_wnd.h"
 
 #include <QTabWidget>
 
@@ -78,7 +79,7 @@ made_module system_window(const module_args& a) {
 module_choice gui_module(const module_args& a, quint16 model_code) {
     switch (model_code) {
     case 41:
-        return {placeholder(a, "Графический интерфейс", 10), submodule_table::none};
+        return {window<module_gui_zod41m_wnd>(a), submodule_table::none};
     case 2072:
         return {placeholder(a, "Графический интерфейс", 10), submodule_table::none};
     default:
