@@ -184,6 +184,11 @@ private slots:
         // The error counter: read, reset (the count shown stays), refused reset.
         auto* dev = f.device().behaviour_as<zrb_sim::ethernet_modbus_behaviour>(n, code);
         QVERIFY(dev);
+        // The device's count grows while the framing runs.
+        dev->error_period = 2;
+        const quint32 before = dev->errors;
+        f.tick(4);
+        QVERIFY(dev->errors >= before + 2);
         dev->error_period = 0;
         dev->global_period = 0;
         dev->errors = 7;
