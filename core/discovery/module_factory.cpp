@@ -23,6 +23,9 @@
 #include "modules/positioner/module_positioner_wnd.h"
 #include "submodules/positioner_discrete/submodule_positioner_discrete_wnd.h"
 #include "modules/gui_zod41m/module_gui_zod41m_wnd.h"
+#include "submodules/ethernet_modbus/submodule_ethernet_modbus_wnd.h"
+#include "submodules/rs485_tlvp/submodule_rs485_tlvp_wnd.h"
+#include "submodules/rs485_18_2/submodule_rs485_zod18_2_wnd.h"
 
 #include <QTabWidget>
 
@@ -188,9 +191,9 @@ CZRB_submodule_interface* choose_submodule(submodule_table table, const submodul
         case 0:
             return submodule_placeholder(a, "Modbus", 11);
         case 1:
-            return submodule_placeholder(a, "Тлвп", 11);
+            return submodule_window<submodule_rs485_tlvp_wnd>(a);
         case 2:
-            return submodule_placeholder(a, "18/2", 10);
+            return submodule_window<submodule_rs485_zod18_2_wnd>(a);
         }
         break;
     case submodule_table::positioner:
@@ -200,13 +203,13 @@ CZRB_submodule_interface* choose_submodule(submodule_table table, const submodul
     case submodule_table::ethernet:
         switch (code) {
         case 0:
-            return submodule_placeholder(a, "Modbus RTU over TCP/IP", 10);
+            return submodule_window<submodule_ethernet_modbus_rtu_tcp_wnd>(a);
         case 1:
-            return submodule_placeholder(a, "Modbus TCP/IP", 10);
+            return submodule_window<submodule_ethernet_modbus_tcp_wnd>(a);
         case 2:
-            return submodule_placeholder(a, "Modbus RTU over UDP/IP", 10);
+            return submodule_window<submodule_ethernet_modbus_rtu_udp_wnd>(a);
         case 3:
-            return submodule_placeholder(a, "Modbus UDP/IP", 10);
+            return submodule_window<submodule_ethernet_modbus_udp_wnd>(a);
         }
         break;
     case submodule_table::radio:

@@ -1,0 +1,119 @@
+#include "submodules/ethernet_modbus/ethernet_modbus.h"
+
+namespace __zrb_sm_ethernet_modbus {
+
+ethernet_interface_settings default_settings() {
+    ethernet_interface_settings s{};
+    s.modbus_address = 247;
+    s.port = 90;
+    return s;
+}
+
+CZRB_sm_ethernet_modbus::CZRB_sm_ethernet_modbus(const QString& name, quint16 type_word,
+                                                 link_context* context, quint8 module_number,
+                                                 void* owner_data)
+    : CZRB_submodule_base(name, type_word, 10, context, module_number, owner_data),
+      settings(default_settings()) {}
+
+void CZRB_sm_ethernet_modbus::process_answer(const command_data& answer) {
+    switch (answer.command) {
+    case 9:
+    case 10:
+        standard_answer(answer, &settings, sizeof settings);
+        break;
+    case 60: {
+        quint32 value = 0;
+        block_reader r(answer);
+        if (answer.length == sizeof value && r.le(value)) {
+            error_counter = value;
+            log(QStringLiteral("значение счетчика ошибок обновлено"), 2);
+        }
+        break;
+    }
+    case 61:
+        // The count shown stays until it is read again.
+        report_answer(answer, QStringLiteral("счетчик ошибок сброшен"),
+                      QStringLiteral("в сбросе счетчика ошибок отказано"));
+        break;
+    case 63:
+        global_answer(answer);
+        break;
+    default:
+        break;
+    }
+}
+
+void CZRB_sm_ethernet_modbus::send_command(quint8 command) {
+    command_data c;
+    c.command = command;
+    c.kind = packet_buffer::answer_kind;
+    execute_command(c);
+}
+
+void CZRB_sm_ethernet_modbus::request_error_counter() {
+    send_command(60);
+}
+
+void CZRB_sm_ethernet_modbus::reset_error_counter() {
+    send_command(61);
+}
+
+void CZRB_sm_ethernet_modbus::request_global_problem_counter() {
+    send_command(63);
+}
+
+bool CZRB_sm_ethernet_modbus_ip::global_answer(const command_data& answer) {
+    quint16 value = 0;
+    block_reader r(answer);
+    if (answer.length != sizeof value || !r.le(value))
+        return false;
+    global_problem_counter = value;
+    log(QStringLiteral("счетчик глобальных проблем обновлен"), 2);
+    return true;
+}
+
+} // namespace __zrb_sm_ethernet_modbus
+
+namespace __zrb_sm_ethernet_modbus_rtu_tcp {
+CZRB_sm_ethernet_modbus_rtu_tcp::CZRB_sm_ethernet_modbus_rtu_tcp(quint16 type_word, link_context* context,
+                                                                 quint8 module_number, void* owner_data)
+    : CZRB_sm_ethernet_modbus(QStringLiteral("Modbus RTU over TCP/IP"), type_word, context, module_number,
+                              owner_data) {}
+
+void CZRB_sm_ethernet_modbus_rtu_tcp::periodic_request() {
+    fetch_settings_paced<CZRB_sm_ethernet_modbus_rtu_tcp>();
+}
+} // namespace __zrb_sm_ethernet_modbus_rtu_tcp
+
+namespace __zrb_sm_ethernet_modbus_tcp {
+CZRB_sm_ethernet_modbus_tcp::CZRB_sm_ethernet_modbus_tcp(quint16 type_word, link_context* context,
+                                                         quint8 module_number, void* owner_data)
+    : CZRB_sm_ethernet_modbus_ip(QStringLiteral("Modbus TCP/IP"), type_word, context, module_number,
+                                 owner_data) {}
+
+void CZRB_sm_ethernet_modbus_tcp::periodic_request() {
+    fetch_settings_paced<CZRB_sm_ethernet_modbus_tcp>();
+}
+} // namespace __zrb_sm_ethernet_modbus_tcp
+
+namespace __zrb_sm_ethernet_modbus_rtu_udp {
+CZRB_sm_ethernet_modbus_rtu_udp::CZRB_sm_ethernet_modbus_rtu_udp(quint16 type_word, link_context* context,
+                                                                 quint8 module_number, void* owner_data)
+    : CZRB_sm_ethernet_modbus(QStringLiteral("Modbus RTU over UDP/IP"), type_word, context, module_number,
+                              owner_data) {}
+
+void CZRB_sm_ethernet_modbus_rtu_udp::periodic_request() {
+    fetch_settings_paced<CZRB_sm_ethernet_modbus_rtu_udp>();
+}
+} // namespace __zrb_sm_ethernet_modbus_rtu_udp
+
+namespace __zrb_sm_ethernet_modbus_udp {
+CZRB_sm_ethernet_modbus_udp::CZRB_sm_ethernet_modbus_udp(quint16 type_word, link_context* context,
+                                                         quint8 module_number, void* owner_data)
+    : CZRB_sm_ethernet_modbus_ip(QStringLiteral("Modbus UDP/IP"), type_word, context, module_number,
+                                 owner_data) {}
+
+void CZRB_sm_ethernet_modbus_udp::periodic_request() {
+    fetch_settings_paced<CZRB_sm_ethernet_modbus_udp>();
+}
+} // namespace __zrb_sm_ethernet_modbus_udp
