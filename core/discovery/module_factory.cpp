@@ -15,6 +15,8 @@
 #include "modules/ethernet/module_ethernet_wnd.h"
 #include "modules/radio/module_radio_wnd.h"
 #include "modules/rs485/module_rs485_wnd.h"
+#include "modules/tessaron/module_tessaron_wnd.h"
+#include "modules/zod33p_stand/module_custom_zod33p_stand_wnd.h"
 
 #include <QTabWidget>
 
@@ -83,11 +85,11 @@ module_choice gui_module(const module_args& a, quint16 model_code) {
 module_choice custom_module(const module_args& a, quint32 custom_id) {
     switch (custom_id) {
     case 1:
-        return {placeholder(a, "Тессарон", 10), submodule_table::none};
+        return {window<module_tessaron_wnd>(a), submodule_table::none};
     case 2:
         return {placeholder(a, "ЗОД-64ЖВА ЯНЦ", 10), submodule_table::none};
     case 3:
-        return {placeholder(a, "Стенд ЗОД-33П", 10), submodule_table::none};
+        return {window<module_custom_zod33p_stand_wnd>(a), submodule_table::none};
     case 72031:
         return {placeholder(a, "ЗОД-72-03К", 10), submodule_table::none};
     default:
