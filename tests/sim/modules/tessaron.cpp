@@ -70,6 +70,9 @@ struct tessaron_behaviour : module_behaviour {
 
     bool handle(module_state& m, const request_record& r, QByteArray& answer) override {
         const QByteArray& p = r.payload;
+        // As module 0 the device's description queries (31, 32 without payload) are the core's.
+        if (m.number == 0 && (r.command == 31 || r.command == 32) && p.isEmpty())
+            return false;
         const auto accept = [&](bool ok) {
             answer = QByteArray(1, char(ok ? accept_byte : refuse_byte));
             update_ready();
