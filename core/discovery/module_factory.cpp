@@ -26,6 +26,8 @@
 #include "submodules/ethernet_modbus/submodule_ethernet_modbus_wnd.h"
 #include "submodules/rs485_tlvp/submodule_rs485_tlvp_wnd.h"
 #include "submodules/rs485_18_2/submodule_rs485_zod18_2_wnd.h"
+#include "modules/tessaron/module_tessaron_wnd.h"
+#include "modules/zod33p_stand/module_custom_zod33p_stand_wnd.h"
 
 #include <QTabWidget>
 
@@ -94,11 +96,11 @@ module_choice gui_module(const module_args& a, quint16 model_code) {
 module_choice custom_module(const module_args& a, quint32 custom_id) {
     switch (custom_id) {
     case 1:
-        return {placeholder(a, "Тессарон", 10), submodule_table::none};
+        return {window<module_tessaron_wnd>(a), submodule_table::none};
     case 2:
         return {placeholder(a, "ЗОД-64ЖВА ЯНЦ", 10), submodule_table::none};
     case 3:
-        return {placeholder(a, "Стенд ЗОД-33П", 10), submodule_table::none};
+        return {window<module_custom_zod33p_stand_wnd>(a), submodule_table::none};
     case 72031:
         return {placeholder(a, "ЗОД-72-03К", 10), submodule_table::none};
     default:
