@@ -13,7 +13,8 @@
 // process_answer as an exact-size copy (a read past it is caught); control bits 0-1 give 0 to 3
 // ticks (periodic_request, then gui_update), bit 2 leaves only control & 0x38 bytes free in the
 // transmit packet before them (the full-packet paths), bit 6 makes the model's module not the
-// shown one. The module's number is 0.
+// shown one. The module's number is 0. With actions (ZRB_FUZZ_MODEL_ACTIONS), control bit 7 presses
+// one of the window's buttons instead of handing the answer: `act(model, command byte)`.
 #include "core/event_log.h"
 #include "core/link_context.h"
 
@@ -43,7 +44,8 @@ inline void application() {
     (void)app;
 }
 
-template <class M, class Make> int run_model(const uint8_t* data, size_t size, Make make) {
+template <class M, class Make, class Act>
+int run_model(const uint8_t* data, size_t size, Make make, Act act) {
     application();
     link_context ctx;
     device_structure structure;
@@ -68,7 +70,10 @@ template <class M, class Make> int run_model(const uint8_t* data, size_t size, M
         a.length = quint8(take);
         a.data = payload.empty() ? nullptr : payload.data();
         structure.current_module = (control & 0x40) ? 1 : 0;
-        model->process_answer(a);
+        if (control & 0x80)
+            act(*model, a.command);
+        else
+            model->process_answer(a);
         for (int t = 0; t < (control & 3); ++t) {
             ctx.tx.attach(ctx.tx_bytes, packet_buffer::max_size, true);
             if (control & 4) {
@@ -85,6 +90,10 @@ template <class M, class Make> int run_model(const uint8_t* data, size_t size, M
     return 0;
 }
 
+template <class M, class Make> int run_model(const uint8_t* data, size_t size, Make make) {
+    return run_model<M>(data, size, make, [](M&, quint8) {});
+}
+
 } // namespace zrb_fuzz
 
 #define ZRB_FUZZ_MODEL(Class, ...)                                                                           \
@@ -94,3 +103,20 @@ template <class M, class Make> int run_model(const uint8_t* data, size_t size, M
             return new zrb_fuzz::testable<Class>(__VA_ARGS__);                                               \
         });                                                                                                  \
     }
+
+// As ZRB_FUZZ_MODEL, with the window's buttons: Actions is a callable (Class& m, quint8 which).
+#define ZRB_FUZZ_MODEL_ACTIONS(Class, Actions, ...)                                                          \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {                                \
+        return zrb_fuzz::run_model<zrb_fuzz::testable<Class>>(                                               \
+            data, size,                                                                                      \
+            [](link_context* ctx) {                                                                          \
+                (void)ctx;                                                                                   \
+                return new zrb_fuzz::testable<Class>(__VA_ARGS__);                                           \
+            },                                                                                               \
+            Actions);                                                                                        \
+    }
+
+// The same with one expression of `m` (the model) and `which` (the command byte) for the buttons.
+#define ZRB_FUZZ_MODEL_BUTTONS(Class, Press, ...)                                                            \
+    ZRB_FUZZ_MODEL_ACTIONS(                                                                                  \
+        Class, [](Class& m, quint8 which) { (void)Press; }, __VA_ARGS__)
