@@ -33,24 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ctx.tx.attach(ctx.tx_bytes, 255, true);
     {
         fuzz_io m(quint16(version << 8 | 3), &ctx, 0, nullptr);
-        size_t pos = 1;
-        int records = 0;
-        while (pos + 2 <= size && records++ < max_records) {
-            command_data a;
-            a.kind = packet_buffer::answer_kind;
-            a.command = data[pos];
-            const size_t len = data[pos + 1];
-            pos += 2;
-            const size_t take = len <= size - pos ? len : size - pos;
-            a.data = payload.set(data + pos, take);
-            a.length = quint8(take);
-            pos += take;
+        for_each_answer(data, size, 1, payload, max_records, [&](const command_data& a) {
             m.process_answer(a);
             m.periodic_request();
             m.gui_update();
             ctx.tx.attach(ctx.tx_bytes, 255, true);
             drain_log();
-        }
+        });
     }
     release_log();
     return 0;

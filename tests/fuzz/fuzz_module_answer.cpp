@@ -36,23 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_module m(&ctx);
         for (int i = 0; i < 3; ++i)
             m.add_submodule(new __zrb_sm_dummy::CZRB_submodule_dummy(quint16(i), &ctx, 0, nullptr));
-        size_t pos = 0;
-        int records = 0;
-        while (pos + 2 <= size && records++ < max_records) {
-            command_data a;
-            a.kind = packet_buffer::answer_kind;
-            a.command = data[pos];
-            const size_t len = data[pos + 1];
-            pos += 2;
-            const size_t take = len <= size - pos ? len : size - pos;
-            a.data = payload.set(data + pos, take);
-            a.length = quint8(take);
-            pos += take;
+        for_each_answer(data, size, 0, payload, max_records, [&](const command_data& a) {
             m.process_answer(a);
             m.periodic_request();
             ctx.tx.attach(ctx.tx_bytes, 255, true);
             drain_log();
-        }
+        });
     }
     release_log();
     return 0;

@@ -4,6 +4,7 @@
 // without an allocation per answer, and an event log left holding nothing of the input.
 
 #include "core/event_log.h"
+#include "core/packet.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,4 +72,25 @@ inline void drain_log() {
 // must free what it allocated, or the fuzzer takes it for a leak and checks after it.
 inline void release_log() {
     event_log::instance().reset();
+}
+
+// Walks the input from `pos` as answer records, [command][length][payload] (a length past the end
+// takes what is left), at most `max_records` of them, handing each to `step` with its payload in
+// `payload`.
+template <class Step>
+void for_each_answer(const uint8_t* data, size_t size, size_t pos, answer_payload& payload, int max_records,
+                     Step step) {
+    int records = 0;
+    while (pos + 2 <= size && records++ < max_records) {
+        command_data a;
+        a.kind = packet_buffer::answer_kind;
+        a.command = data[pos];
+        const size_t len = data[pos + 1];
+        pos += 2;
+        const size_t take = len <= size - pos ? len : size - pos;
+        a.data = payload.set(data + pos, take);
+        a.length = quint8(take);
+        pos += take;
+        step(a);
+    }
 }
