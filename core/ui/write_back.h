@@ -4,6 +4,7 @@
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QString>
+#include <cstddef>
 #include <limits>
 #include <type_traits>
 
@@ -78,6 +79,24 @@ template <class T> void combo(QComboBox* box, T field, int offset = 0) {
 //   zone.system = write_back::from_combo(index, zone.system, 1);
 template <class T> T from_combo(int index, T field, int offset = 0) {
     return index < 0 ? field : saturate<T>(qint64(index) + offset);
+}
+
+// Combos whose items stand for codes that are not their indices (frequency divisors, baud rates):
+// item i stands for codes[i].
+//   static const quint8 freq_codes[] = {1, 2, 4, 5, 8, 10};
+//   write_back::code_combo(ui->Freq_CmbBx, block.freq, freq_codes);   // unknown code: combo stays
+//   slot: block.freq = write_back::from_code_combo(index, freq_codes, quint8(1));
+template <class T, std::size_t N> void code_combo(QComboBox* box, T code, const T (&codes)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (codes[i] == code) {
+            if (int(i) < box->count())
+                box->setCurrentIndex(int(i));
+            return;
+        }
+}
+// The code of item index; an index without a code (also −1) gives `fallback`.
+template <class T, std::size_t N> T from_code_combo(int index, const T (&codes)[N], T fallback) {
+    return index >= 0 && std::size_t(index) < N ? codes[index] : fallback;
 }
 
 void check(QAbstractButton* box, bool on);

@@ -149,6 +149,19 @@ private slots:
         QCOMPARE(system, quint8(3));
     }
 
+    void a_code_combo_keeps_its_item_for_an_unknown_code() {
+        static const quint8 codes[] = {1, 2, 4, 5, 8, 10};
+        QComboBox box;
+        box.addItems({"1 MHz", "500 KHz", "250 KHz", "200 KHz", "125 KHz", "100 KHz"});
+        write_back::code_combo(&box, quint8(8), codes);
+        QCOMPARE(box.currentIndex(), 4);
+        write_back::code_combo(&box, quint8(3), codes); // no item: the combo stays where it was
+        QCOMPARE(box.currentIndex(), 4);
+        QCOMPARE(write_back::from_code_combo(5, codes, quint8(1)), quint8(10));
+        QCOMPARE(write_back::from_code_combo(-1, codes, quint8(1)), quint8(1));
+        QCOMPARE(write_back::from_code_combo(6, codes, quint8(1)), quint8(1));
+    }
+
     void a_line_edit_keeps_the_cursor_while_equal() {
         QLineEdit edit;
         edit.setText(QStringLiteral("abcdef"));
