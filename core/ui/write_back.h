@@ -58,7 +58,8 @@ template <class T> T spin(QSpinBox* box, T field) {
     static_assert(std::is_integral<T>::value, "an integer field");
     const qint64 value = qint64(field);
     const qint64 shown = qBound(qint64(box->minimum()), value, qint64(box->maximum()));
-    box->setValue(int(shown));
+    if (box->value() != int(shown)) // an equal setValue still redraws the box
+        box->setValue(int(shown));
     return shown == value ? field : T(shown);
 }
 
@@ -66,7 +67,8 @@ template <class T> T spin(QSpinBox* box, T field) {
 template <class T> T scaled(QDoubleSpinBox* box, T field, double scale) {
     const double value = double(field) / scale;
     const double shown = qBound(box->minimum(), value, box->maximum());
-    box->setValue(shown);
+    if (box->value() != shown)
+        box->setValue(shown);
     return shown == value ? field : scaled_value<T>(box->value(), scale);
 }
 

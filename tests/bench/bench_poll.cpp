@@ -5,14 +5,15 @@
 // per 10 ms on a QTimer through the same link against the same device. The two are measured in
 // turns in the same run, and their ratio printed. Not a test: it prints figures.
 //
-//   bench_poll [--seconds N] [--rounds R] [--demo] [--screenshot FILE]
+//   bench_poll [--seconds N] [--rounds R] [--demo] [--screenshot FILE] [--paints]
 //
 // Figures:
 //   per tick    process CPU time (user + system, every thread) divided by the ticks made in
 //               the same span, for the window on its own 10 ms timer and for the floor;
 //   ratio       window per tick / floor per tick, per round and of the medians;
 //   tick alone  thread CPU time of screen_update itself, ticked by this program, and the part
-//               of it spent in the link's socket calls.
+//               of it spent in the link's socket calls;
+//   paints      (--paints) the widgets drawn most often while the window polls, per tick.
 #include "app/mainwindow.h"
 #include "link/link_base.h"
 #include "link/link_eth.h"
@@ -41,6 +42,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +60,20 @@ double thread_cpu_seconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
+
+// Counts paint events per widget: what redraws on every tick shows at the top.
+class paint_counter : public QObject {
+public:
+    std::map<QString, int> counts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            ++counts[QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char(' ') +
+                     watched->objectName()];
+        return false;
+    }
+};
 
 // Lets the event loop run (sleeping while there is nothing to do) for `ms` milliseconds.
 void run_for(int ms) {
@@ -201,7 +218,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption rounds_opt(QStringLiteral("rounds"),
                                         QStringLiteral("Turns of floor and window (default 3)."),
                                         QStringLiteral("n"), QStringLiteral("3"));
-    parser.addOptions({seconds_opt, rounds_opt, demo_opt, shot_opt});
+    const QCommandLineOption paints_opt(QStringLiteral("paints"),
+                                        QStringLiteral("Count the widgets drawn while polling."));
+    parser.addOptions({seconds_opt, rounds_opt, demo_opt, shot_opt, paints_opt});
     parser.process(app);
     const int seconds = qMax(1, parser.value(seconds_opt).toInt());
     const int rounds = qMax(1, parser.value(rounds_opt).toInt());
@@ -307,6 +326,22 @@ int main(int argc, char* argv[]) {
             ratios.push_back(floor_us.back() > 0 ? window_us.back() / floor_us.back() : 0.0);
         }
         const double cpu = median(window_us) * ticks / 1e6;
+
+        if (parser.isSet(paints_opt)) {
+            paint_counter counter;
+            app.installEventFilter(&counter);
+            const int ticks0 = ctx.packets_total;
+            run_for(seconds * 1000);
+            app.removeEventFilter(&counter);
+            const int painted_ticks = qMax(1, ctx.packets_total - ticks0);
+            std::vector<std::pair<int, QString>> top;
+            for (const auto& c : counter.counts)
+                top.emplace_back(c.second, c.first);
+            std::sort(top.rbegin(), top.rend());
+            std::printf("paints per tick over %d ticks:\n", painted_ticks);
+            for (size_t i = 0; i < top.size() && i < 15; ++i)
+                std::printf("  %6.2f  %s\n", double(top[i].first) / painted_ticks, qPrintable(top[i].second));
+        }
 
         // The tick alone, driven by this program at the same pace.
         window.get_poll_timer()->stop();
