@@ -2,6 +2,7 @@
 #include "tests/harness/harness.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -10,7 +11,7 @@ using __zrb_sm_radio_sync::CZRB_sm_radio_sync;
 
 namespace {
 
-constexpr quint8 parent = 3;
+constexpr quint8 radio_number = 3;
 const QString name = QStringLiteral("Синхро");
 
 struct bare : CZRB_sm_radio_sync {
@@ -79,7 +80,7 @@ private slots:
     // Start values, the wait for 65 with its time-out, a late 65, then 9 on every 4th tick.
     void settings_phases() {
         harness h;
-        bare m(0x0A00, h.ctx(), parent, nullptr);
+        bare m(0x0A00, h.ctx(), radio_number, nullptr);
         QCOMPARE(m.get_name(), name);
         QCOMPARE(block_of(m).toHex(' '),
                  QByteArray("00 00 01 01 01 04 0a 00 c8 00 00") + QByteArray(" 00").repeated(41));
@@ -126,7 +127,7 @@ private slots:
     // 63(1) 60 61 64 60 61 63(0): the kind waits for its acceptance, 64 repeats until it fits.
     void debug_rotation() {
         harness h;
-        bare m(0x0A00, h.ctx(), parent, nullptr);
+        bare m(0x0A00, h.ctx(), radio_number, nullptr);
         ready(h, m, 2);
         QCOMPARE(ticks(h, m, 4), (QVector<int>{631, 60, 61, -1}));
         feed(m, 63, hex("F0"));
@@ -142,7 +143,7 @@ private slots:
         // Refused kind: back to idle, the other kind next; unanswered: ten ticks, then the other.
         feed(m, 63, hex("01"));
         QCOMPARE(ticks(h, m, 3), (QVector<int>{60, 61, 631}));
-        QCOMPARE(ticks(h, m, 10), QVector<int>(10, -1));
+        QCOMPARE(ticks(h, m, 12), (QVector<int>{60, 61, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}));
         QCOMPARE(ticks(h, m, 2), (QVector<int>{630, 60}));
 
         // Hidden page: nothing; the exchange waits in its state and goes on when shown again.
@@ -157,7 +158,7 @@ private slots:
     // The rotation goes on across 2^31 ticks.
     void rotation_past_sign() {
         harness h;
-        bare m(0x0A00, h.ctx(), parent, nullptr);
+        bare m(0x0A00, h.ctx(), radio_number, nullptr);
         ready(h, m, 1);
         debug_counter::set(std::numeric_limits<qint32>::max()); // 2^31 − 1: remainder 1
         QCOMPARE(ticks(h, m, 3), (QVector<int>{60, 61, 631}));
@@ -194,7 +195,7 @@ private slots:
         QFETCH(int, length);
         QFETCH(bool, taken);
         harness h;
-        bare m(0x0A00, h.ctx(), parent, nullptr);
+        bare m(0x0A00, h.ctx(), radio_number, nullptr);
         ready(h, m, 1);
         m.settings.device_count = quint8(n); // the user's edit, not yet applied
         feed(m, 63, hex("F0"));
@@ -218,7 +219,7 @@ private slots:
     // A kind of 2 or more is kept with no device valid.
     void unknown_kind() {
         harness h;
-        bare m(0x0A00, h.ctx(), parent, nullptr);
+        bare m(0x0A00, h.ctx(), radio_number, nullptr);
         ready(h, m, 1);
         feed(m, 64, hex("02 FF FF FF 05 00"));
         QCOMPARE(m.quality_kind, quint8(2));
@@ -229,10 +230,10 @@ private slots:
     // 62: logged when queued, silent when the packet is full; its answers.
     void reset_counters() {
         harness h;
-        bare m(0x0A00, h.ctx(), parent, nullptr);
+        bare m(0x0A00, h.ctx(), radio_number, nullptr);
         h.log();
         m.reset_error_counters();
-        QCOMPARE(h.queued(), (QVector<record>{{parent, 62}}));
+        QCOMPARE(h.queued(), (QVector<record>{{radio_number, 62}}));
         QCOMPARE(h.log(), (QVector<log_line>{{name + ":  запрос обнуления счетчиков ошибок", 0}}));
         h.clear_queue();
         h.fill_queue(2);
@@ -251,7 +252,7 @@ private slots:
     // shows; codes without an item leave the combos and the bytes alone.
     void page_start_and_unknown_codes() {
         harness h;
-        submodule_radio_sync_wnd w(nullptr, 0x0A00, h.ctx(), parent, nullptr);
+        submodule_radio_sync_wnd w(nullptr, 0x0A00, h.ctx(), radio_number, nullptr);
         const auto combo = [&](const char* n) { return w.findChild<QComboBox*>(QString::fromLatin1(n)); };
         const auto spin = [&](const char* n) { return w.findChild<QSpinBox*>(QString::fromLatin1(n)); };
         QCOMPARE(combo("SyncMode_CmbBx")->currentText(), QStringLiteral("Ведомый"));

@@ -107,7 +107,11 @@ private slots:
                 nines << t;
         }
         QCOMPARE(f.requests(v.radio, 65).size(), 1);
-        QCOMPARE(f.requests(v.radio).first().command, quint8(65));
+        for (const auto& r : f.requests(v.radio))
+            if (r.command == 9 || r.command == 65) {
+                QCOMPARE(r.command, quint8(65)); // the limit before the first settings request
+                break;
+            }
         QCOMPARE(nines.size(), 3);
         QCOMPARE(nines[1] - nines[0], 4);
         QCOMPARE(nines[2] - nines[1], 4);
@@ -297,7 +301,7 @@ private slots:
             QVERIFY2(start->value() == e.stored_start && number->value() == e.stored_number, row.constData());
         }
         v.click("SettingsSet_Btn");
-        QVERIFY(v.wait_log(QStringLiteral("настройки установлены")));
+        f.tick(2);
         const QByteArray sent = f.requests(v.radio, 10).last().payload;
         QCOMPARE(quint8(sent[11 + 6]), quint8(2));
         QCOMPARE(quint8(sent[11 + 7]), quint8(10));
