@@ -97,64 +97,6 @@ void draw_text_centred(QPainter& p, const QString& text, const QRectF& box, qrea
     draw_text(p, text, origin, height, colour, width);
 }
 
-// One seven-segment digit cell with every segment drawn unlit (a dark display at rest).
-void draw_segments(QPainter& p, const QRectF& cell, const QColor& colour) {
-    const qreal w = cell.width(), h = cell.height(), t = w * 0.16;
-    const qreal x = cell.left(), y = cell.top();
-    auto horizontal = [&](qreal cy) {
-        QPolygonF s;
-        s << QPointF(x + t * 0.6, cy) << QPointF(x + t * 1.1, cy - t / 2)
-          << QPointF(x + w - t * 1.1, cy - t / 2) << QPointF(x + w - t * 0.6, cy)
-          << QPointF(x + w - t * 1.1, cy + t / 2) << QPointF(x + t * 1.1, cy + t / 2);
-        p.drawPolygon(s);
-    };
-    auto vertical = [&](qreal cx, qreal y0, qreal y1) {
-        QPolygonF s;
-        s << QPointF(cx, y0 + t * 0.6) << QPointF(cx + t / 2, y0 + t * 1.1)
-          << QPointF(cx + t / 2, y1 - t * 1.1) << QPointF(cx, y1 - t * 0.6)
-          << QPointF(cx - t / 2, y1 - t * 1.1) << QPointF(cx - t / 2, y0 + t * 1.1);
-        p.drawPolygon(s);
-    };
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    horizontal(y + t / 2);
-    horizontal(y + h / 2);
-    horizontal(y + h - t / 2);
-    vertical(x + t / 2, y, y + h / 2);
-    vertical(x + w - t / 2, y, y + h / 2);
-    vertical(x + t / 2, y + h / 2, y + h);
-    vertical(x + w - t / 2, y + h / 2, y + h);
-    p.drawEllipse(QPointF(x + w + t * 0.9, y + h - t / 2), t * 0.45, t * 0.45);
-    p.restore();
-}
-
-void draw_display(QPainter& p, const QRectF& glass, int rows, int digits, const QString& axes) {
-    QLinearGradient g(glass.topLeft(), glass.bottomLeft());
-    g.setColorAt(0, QColor(0x10, 0x16, 0x12));
-    g.setColorAt(1, QColor(0x05, 0x08, 0x06));
-    p.setPen(QPen(QColor(0x0a, 0x0a, 0x0a), 3));
-    p.setBrush(g);
-    p.drawRoundedRect(glass, 6, 6);
-    const qreal row_h = glass.height() / rows;
-    const qreal by_width = (glass.width() * 0.9 - 20) / (0.55 + digits * 0.754);
-    const qreal digit_h = qMin(row_h * 0.62, by_width);
-    const qreal digit_w = digit_h * 0.52;
-    const qreal pitch = digit_w * 1.45;
-    const qreal label_w = digit_h * 0.55;
-    const qreal total = label_w + 20 + digits * pitch;
-    const qreal left = glass.center().x() - total / 2;
-    for (int r = 0; r < rows; ++r) {
-        const qreal top = glass.top() + r * row_h + (row_h - digit_h) / 2;
-        if (r < axes.size())
-            draw_text(p, axes.mid(r, 1), QPointF(left, top + digit_h * 0.2), digit_h * 0.6,
-                      QColor(0x2a, 0x5a, 0x36), 3);
-        for (int d = 0; d < digits; ++d)
-            draw_segments(p, QRectF(left + label_w + 20 + d * pitch, top, digit_w, digit_h),
-                          QColor(0x17, 0x2b, 0x1c));
-    }
-}
-
 void draw_body(QPainter& p, const QRectF& area, const QColor& top, const QColor& bottom, qreal radius) {
     QLinearGradient g(area.topLeft(), area.bottomLeft());
     g.setColorAt(0, top);
@@ -226,24 +168,50 @@ QImage draw_key(int w, int h, const QString& label, mark symbol, qreal letter_h)
     return img;
 }
 
+// A screen window: a dark bezel around the glass, the glass exactly `glass` (the dialogs lay their
+// screen label over it pixel for pixel), black like a screen that shows nothing.
+void draw_screen_window(QPainter& p, const QRect& glass) {
+    p.save();
+    p.setPen(QPen(QColor(0x0a, 0x0b, 0x0d), 2));
+    QLinearGradient bezel(glass.topLeft(), glass.bottomLeft());
+    bezel.setColorAt(0, QColor(0x1a, 0x1c, 0x20));
+    bezel.setColorAt(1, QColor(0x2c, 0x2f, 0x35));
+    p.setBrush(bezel);
+    p.drawRoundedRect(QRectF(glass).adjusted(-14, -14, 14, 14), 9, 9);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.fillRect(glass, Qt::black);
+    p.restore();
+}
+
+// Where the zod41m panel's dialog puts its screen label and key buttons.
+const QRect zod41m_screen(133, 82, 640, 160);
+const QRect zod41m_keys[] = {
+    {114, 295, 156, 120}, // delta
+    {318, 295, 155, 120}, // abs
+    {521, 295, 155, 120}, // zero
+    {850, 82, 123, 84},   // menu
+    {850, 196, 123, 84},  // up
+    {850, 310, 123, 84},  // down
+};
+const QRect zod72_03_screen(62, 91, 255, 128);
+
 QImage zod41m_panel() {
     QImage img(1058, 468, QImage::Format_RGB32);
     img.fill(QColor(0x30, 0x33, 0x38));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     draw_body(p, QRectF(0, 0, 1058, 468), QColor(0x3b, 0x3f, 0x46), QColor(0x22, 0x25, 0x2a), 22);
-    draw_text(p, QStringLiteral("ZOD-41M"), QPointF(34, 24), 18, QColor(0xd8, 0xdb, 0xe0), 2.6);
-    draw_display(p, QRectF(30, 58, 680, 250), 3, 8, QStringLiteral("XYZ"));
-    // Recesses for the six keys: three large under the display, three small on the right.
-    for (int i = 0; i < 3; ++i)
-        draw_slot(p, QRectF(40 + i * 225, 330, 155, 119));
-    for (int i = 0; i < 3; ++i)
-        draw_slot(p, QRectF(870, 70 + i * 120, 122, 83));
+    draw_text(p, QStringLiteral("ZOD-41M"), QPointF(34, 26), 18, QColor(0xd8, 0xdb, 0xe0), 2.6);
+    draw_screen_window(p, zod41m_screen);
+    // A recess under each key button.
+    for (const QRect& key : zod41m_keys)
+        draw_slot(p, key);
     // Power lamp.
     p.setPen(QPen(QColor(0x10, 0x10, 0x10), 2));
     p.setBrush(QColor(0x2e, 0xc8, 0x4a));
-    p.drawEllipse(QPointF(930, 420), 9, 9);
-    draw_text(p, QStringLiteral("PWR"), QPointF(952, 413), 14, QColor(0xb0, 0xb4, 0xba), 2);
+    p.drawEllipse(QPointF(872, 432), 9, 9);
+    draw_text(p, QStringLiteral("PWR"), QPointF(894, 425), 14, QColor(0xb0, 0xb4, 0xba), 2);
     return img;
 }
 
@@ -253,13 +221,13 @@ QImage zod72_03_panel() {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     draw_body(p, QRectF(0, 0, 379, 755), QColor(0x36, 0x44, 0x55), QColor(0x1d, 0x25, 0x30), 26);
-    draw_text(p, QStringLiteral("ZOD 72-03"), QPointF(30, 26), 18, QColor(0xdc, 0xe2, 0xea), 2.6);
-    draw_display(p, QRectF(26, 62, 327, 250), 2, 6, QStringLiteral("XY"));
+    draw_text(p, QStringLiteral("ZOD 72-03"), QPointF(30, 30), 18, QColor(0xdc, 0xe2, 0xea), 2.6);
+    draw_screen_window(p, zod72_03_screen);
     const QStringList keys = {"1", "2", "3", "4", "5",   "6",    "7",  "8",
                               "9", "-", "0", ".", "ESC", "MENU", "ENT"};
-    const qreal kw = 95, kh = 70, gap = 21, left = 26, top = 336;
+    const qreal kw = 95, kh = 70, gap = 21, left = 26, top = 282;
     for (int i = 0; i < keys.size(); ++i) {
-        const QRectF r(left + (i % 3) * (kw + gap), top + (i / 3) * (kh + 13), kw, kh);
+        const QRectF r(left + (i % 3) * (kw + gap), top + (i / 3) * (kh + 16), kw, kh);
         QLinearGradient g(r.topLeft(), r.bottomLeft());
         const bool function_key = i >= 12;
         g.setColorAt(0, function_key ? QColor(0xf0, 0xb4, 0x4c) : QColor(0xe8, 0xea, 0xed));

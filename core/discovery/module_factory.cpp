@@ -12,6 +12,7 @@
 #include "modules/func_remap/module_func_remap_wnd.h"
 #include "modules/gmachine/module_g_code_wnd.h"
 #include "modules/gui_zod41m/module_gui_zod41m_wnd.h"
+#include "modules/gui_zod72_03/module_gui_zod72_03_wnd.h"
 #include "modules/io/module_io_wnd.h"
 #include "modules/math/module_math_wnd.h"
 #include "modules/positioner/module_positioner_wnd.h"
@@ -87,7 +88,7 @@ module_choice gui_module(const module_args& a, quint16 model_code) {
     case 41:
         return {window<module_gui_zod41m_wnd>(a), submodule_table::none};
     case 2072:
-        return {placeholder(a, "Графический интерфейс", 10), submodule_table::none};
+        return {window<module_gui_zod72_03_wnd>(a), submodule_table::none};
     default:
         return {no_window(a), submodule_table::none};
     }

@@ -33,10 +33,6 @@ int CZRB_gui_zod41m::block_size() const {
            2 * counts.n_signals + int(sizeof(program_parameter)) * counts.n_params + counts.n_buttons;
 }
 
-int CZRB_gui_zod41m::screen_chunks() const {
-    return int(geometry.width) * geometry.height * geometry.bits_per_pixel / (8 * chunk_size);
-}
-
 QByteArray CZRB_gui_zod41m::settings_block() const {
     block_writer out(block_size());
     out.bytes(&header, sizeof header);
@@ -116,9 +112,9 @@ tail:
     if (!waited)
         wait_counter = 0;
     if (panel_open) {
-        if ((screen_poll_toggle & 1u) != 0 && !screen_buffer.isEmpty()) {
-            const quint8 chunk[2] = {quint8(screen_chunk & 0xFF), quint8(screen_chunk >> 8)};
-            queue(screen_command, chunk, 2);
+        if ((screen_poll_toggle & 1u) != 0 && mirror.ready()) {
+            const QByteArray chunk = mirror.request();
+            queue(screen_command, reinterpret_cast<const quint8*>(chunk.constData()), quint8(chunk.size()));
         }
         ++screen_poll_toggle;
     }
@@ -166,11 +162,7 @@ void CZRB_gui_zod41m::process_answer(const command_data& answer) {
         take_geometry(answer);
         break;
     case screen_command:
-        if (answer.length == chunk_size && answer.data && screen_chunks() > 0 &&
-            (screen_chunk + 1) * chunk_size <= screen_buffer.size()) {
-            std::memcpy(screen_buffer.data() + screen_chunk * chunk_size, answer.data, chunk_size);
-            screen_chunk = quint16((screen_chunk + 1) % screen_chunks());
-        }
+        mirror.take_chunk(answer);
         break;
     case counts_command:
         take_counts(answer);
@@ -190,21 +182,16 @@ void CZRB_gui_zod41m::take_geometry(const command_data& answer) {
     // Only the answer asked for: a second one would reallocate under the screen stream.
     if (param_state != 4)
         return;
-    screen_geometry g;
-    if (!take_block(answer, g)) {
+    switch (mirror.take_geometry(answer)) {
+    case screen_mirror::geometry_answer::wrong_length:
         param_state = 3;
         return;
-    }
-    // At most 255 x 255 x 255 bits: the products stay well inside an int.
-    const qint64 bits = qint64(g.width) * g.height * g.bits_per_pixel;
-    if (g.width < 1 || g.width > 255 || g.height < 1 || g.height > 255 || g.bits_per_pixel < 1 ||
-        bits < 8 * chunk_size) {
+    case screen_mirror::geometry_answer::refused:
         give_up_parameters();
         return;
+    case screen_mirror::geometry_answer::taken:
+        break;
     }
-    geometry = g;
-    screen_buffer = QByteArray(int(bits / 8), '\0');
-    screen_chunk = 0;
     param_state = 1;
 }
 

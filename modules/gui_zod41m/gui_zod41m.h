@@ -2,6 +2,7 @@
 
 #include "core/module_base.h"
 #include "core/wire.h"
+#include "modules/gui_zod41m/screen_mirror.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,15 +11,6 @@
 namespace __zrb_m_gui {
 
 #pragma pack(push, 1)
-// Answer 20.
-struct screen_geometry {
-    quint16 width = 0;
-    quint16 height = 0;
-    quint8 bits_per_pixel = 0;
-    quint8 unused[3] = {0, 0, 0};
-    quint32 foreground = 0; // 0xRRGGBB
-    quint32 background = 0;
-};
 // Answer 23.
 struct gui_layout_counts {
     quint8 n_elements = 0;
@@ -59,7 +51,6 @@ struct program_parameter {
     quint32 d = 1;
 };
 #pragma pack(pop)
-ZRB_WIRE_BLOCK(screen_geometry, 16);
 ZRB_WIRE_BLOCK(gui_layout_counts, 8);
 ZRB_WIRE_BLOCK(gui_settings_header, 15);
 ZRB_WIRE_BLOCK(screen_element, 13);
@@ -88,7 +79,6 @@ public:
     int block_size() const;
     // The block in wire order, from the fields held.
     QByteArray settings_block() const;
-    int screen_chunks() const;
     int string_chunks() const { return counts.string_area_size / chunk_size; }
     // Arrays exist (answer 23 taken).
     bool counts_known() const { return have_counts; }
@@ -101,7 +91,6 @@ public:
     quint32 sync_state = 0;
     quint16 wait_counter = 0;
     quint8 string_chunk = 0;
-    screen_geometry geometry;
     gui_layout_counts counts;
     gui_settings_header header;
     QVector<quint16> message_offsets;
@@ -110,9 +99,9 @@ public:
     QByteArray button_actions;
     QByteArray string_area;
     quint8 strings_updated = 0;
-    QByteArray screen_buffer;
+    // Geometry, buffer and chunk index of the indicator's screen.
+    screen_mirror mirror;
     quint8 panel_open = 0;
-    quint16 screen_chunk = 0;
 
     // Paces the screen requests of every object of this class.
     static quint32 screen_poll_toggle;

@@ -1,6 +1,7 @@
 #include "modules/gui_zod41m/module_gui_zod41m_wnd.h"
 
 #include "core/ui/write_back.h"
+#include "panels/front_panels/zod41_front_panel.h"
 #include "ui_module_gui_zod41m_wnd.h"
 
 #include <QPixmap>
@@ -22,9 +23,18 @@ module_gui_zod41m_wnd::module_gui_zod41m_wnd(QWidget* parent, quint16 type_word,
     on_off = on_off_header(ui->GUI_State_Txt, ui->GUI_StateChange_Btn,
                            {ui->GUI_SettingsField_GpBx, ui->GUI_Settings_Set_Btn, ui->GUI_Settings_Upd_Btn});
     ui->GUI_Settings_Field_StkWdg->setCurrentIndex(1);
+    connect(&panel_timer, &QTimer::timeout, this, &module_gui_zod41m_wnd::panel_upd);
 }
 
 module_gui_zod41m_wnd::~module_gui_zod41m_wnd() {
+    // The panel goes now, while the whole window is still there: its `destroyed` must not reach a
+    // window whose model half is gone.
+    if (panel) {
+        disconnect(panel, nullptr, this, nullptr);
+        delete panel;
+        panel = nullptr;
+    }
+    panel_timer.stop();
     delete ui;
 }
 
@@ -372,4 +382,46 @@ void module_gui_zod41m_wnd::on_GUI_BtnActionActionSelect_CmbBx_currentIndexChang
     const int k = ui->GUI_BtnActionBtnSelect_CmbBx->currentIndex();
     if (index >= 0 && k >= 0 && k < button_actions.size())
         button_actions[k] = char(index);
+}
+
+// --- front panel -----------------------------------------------------------------------------------
+
+void module_gui_zod41m_wnd::on_PanelView_Btn_clicked() {
+    // One panel per window: closing a second one would leave the first without refresh.
+    if (panel) {
+        panel->showNormal();
+        panel->raise();
+        panel->activateWindow();
+        return;
+    }
+    panel = new zod41_front_panel(this);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->show();
+    panel_open = 1;
+    connect(panel, &zod41_front_panel::key_pressed, this, &module_gui_zod41m_wnd::key_pressed);
+    connect(panel, &QObject::destroyed, this, &module_gui_zod41m_wnd::panel_closaed);
+    shown_frame.clear();
+    panel_timer.start(20);
+}
+
+void module_gui_zod41m_wnd::key_pressed(uint8_t code) {
+    const quint8 key = code;
+    queue(22, &key, 1);
+}
+
+void module_gui_zod41m_wnd::panel_closaed(QObject* dialog) {
+    if (dialog != panel)
+        return;
+    panel_timer.stop();
+    panel = nullptr;
+    panel_open = 0;
+    shown_frame.clear();
+}
+
+void module_gui_zod41m_wnd::panel_upd() {
+    // Until the geometry has come the panel keeps its black start picture.
+    if (!panel || !mirror.ready() || mirror.buffer == shown_frame)
+        return;
+    panel->set_screen(mirror.image());
+    shown_frame = mirror.buffer;
 }

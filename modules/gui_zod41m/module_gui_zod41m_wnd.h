@@ -3,11 +3,15 @@
 #include "core/ui/on_off_header.h"
 #include "modules/gui_zod41m/gui_zod41m.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QTimer>
 #include <QVector>
 #include <QWidget>
+#include <cstdint>
 
 class QComboBox;
+class zod41_front_panel;
 
 namespace Ui {
 class module_gui_zod41m_wnd;
@@ -16,7 +20,8 @@ class module_gui_zod41m_wnd;
 // The zod41m GUI tab: edits the display settings block field by field (main screen, elements, key
 // actions, signal messages) and the texts; "Установить" packs the texts into the string area and
 // writes block and area. It keeps no copy of the block: slots write into the model, gui_update
-// shows the model on every tick.
+// shows the model on every tick. "Панель" opens the indicator's front panel, which mirrors its
+// screen every 20 ms and sends its keys.
 class module_gui_zod41m_wnd : public QWidget, public __zrb_m_gui::CZRB_gui_zod41m {
     Q_OBJECT
 public:
@@ -33,6 +38,10 @@ public:
     // Texts into the model's string area; false (logged) when they do not fit.
     bool pack_user_strings();
     void unpack_user_strings();
+
+    // The open front panel, null when none.
+    zod41_front_panel* front_panel() const { return panel; }
+    bool panel_refreshing() const { return panel_timer.isActive(); }
 
 private slots:
     void on_GUI_Settings_DefMode_CmbBx_currentIndexChanged(int index);
@@ -72,6 +81,10 @@ private slots:
     void on_GUI_BtnActionBtnSelect_CmbBx_currentIndexChanged(int index);
     void on_GUI_BtnActionActionSelect_CmbBx_currentIndexChanged(int index);
     void on_GUI_Settings_MarkerParam_SpnBx_valueChanged(int value);
+    void on_PanelView_Btn_clicked();
+    void key_pressed(uint8_t code);
+    void panel_closaed(QObject* dialog);
+    void panel_upd();
 
 private:
     __zrb_m_gui::screen_element* selected_element();
@@ -88,4 +101,8 @@ private:
     QVector<QString> messages;
     // The value type the source list was last built for (5: none yet).
     quint8 last_value_type = 5;
+    zod41_front_panel* panel = nullptr;
+    QTimer panel_timer;
+    // The buffer last drawn into the panel: an unchanged screen is not drawn again.
+    QByteArray shown_frame;
 };

@@ -290,7 +290,7 @@ void test_gui_zod41m_window::stray_and_duplicate_answers() {
     w->process_answer(answer_of(31, chunk));
     w->process_answer(answer_of(21, chunk));
     w->process_answer(answer_of(7, f.device().module(gui).settings));
-    QVERIFY(w->string_area.isEmpty() && w->screen_buffer.isEmpty());
+    QVERIFY(w->string_area.isEmpty() && w->mirror.buffer.isEmpty());
     QCOMPARE(w->sync_state, 0u);
 
     QVERIFY(f.switch_on(gui));
@@ -307,7 +307,7 @@ void test_gui_zod41m_window::stray_and_duplicate_answers() {
     w->process_answer(answer_of(20, hex("1000 1000 08 000000 00000000 00000000")));
     w->process_answer(answer_of(31, chunk));
     QCOMPARE(w->elements.size(), 4);
-    QCOMPARE(w->screen_buffer.size(), 512);
+    QCOMPARE(w->mirror.buffer.size(), 512);
     QCOMPARE(w->string_area, area);
     // Stray acceptances while idle: no write starts.
     w->process_answer(answer_of(30, hex("F0")));
@@ -333,11 +333,11 @@ void test_gui_zod41m_window::stray_and_duplicate_answers() {
     // Screen chunks: wrong lengths leave the buffer and the index; 128 bytes move it on, 3 -> 0.
     w->process_answer(answer_of(21, QByteArray(127, 'a')));
     w->process_answer(answer_of(21, QByteArray(129, 'a')));
-    QCOMPARE(int(w->screen_chunk), 0);
+    QCOMPARE(int(w->mirror.chunk), 0);
     for (int i = 0; i < 4; ++i)
         w->process_answer(answer_of(21, QByteArray(128, char('a' + i))));
-    QCOMPARE(int(w->screen_chunk), 0);
-    QCOMPARE(w->screen_buffer.at(3 * 128), 'd');
+    QCOMPARE(int(w->mirror.chunk), 0);
+    QCOMPARE(w->mirror.buffer.at(3 * 128), 'd');
 }
 
 void test_gui_zod41m_window::source_list_keeps_byte_9() {
@@ -394,7 +394,7 @@ void test_gui_zod41m_window::screen_stream() {
     for (int i = 0; i < 4; ++i)
         QCOMPARE(asked.at(i).payload, QByteArray(1, char(i)) + '\0');
     f.tick(2);
-    QVERIFY(w->screen_buffer.count('\0') < w->screen_buffer.size()); // the device's drawing arrived
+    QVERIFY(w->mirror.buffer.count('\0') < w->mirror.buffer.size()); // the device's drawing arrived
     // Off: nothing at all, panel open or not.
     f.device().module(gui).state = 1;
     f.run_until([&] { return w->get_state() != 0; }, 10);

@@ -1,0 +1,16 @@
+#include "panels/front_panels/screen_view.h"
+
+#include <QLabel>
+#include <QPixmap>
+
+void show_screen(QLabel* label, const QImage& image) {
+    label->setPixmap(
+        QPixmap::fromImage(image.scaled(label->size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
+    label->show();
+}
+
+QImage blank_screen(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+}
