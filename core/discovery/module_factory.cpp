@@ -27,6 +27,7 @@
 #include "submodules/ethernet_modbus/submodule_ethernet_modbus_wnd.h"
 #include "submodules/positioner_discrete/submodule_positioner_discrete_wnd.h"
 #include "submodules/rs485_18_2/submodule_rs485_zod18_2_wnd.h"
+#include "submodules/rs485_modbus/submodule_rs485_modbus_wnd.h"
 #include "submodules/rs485_tlvp/submodule_rs485_tlvp_wnd.h"
 
 #include <QTabWidget>
@@ -191,7 +192,7 @@ CZRB_submodule_interface* choose_submodule(submodule_table table, const submodul
     case submodule_table::rs485:
         switch (code) {
         case 0:
-            return submodule_placeholder(a, "Modbus", 11);
+            return submodule_window<submodule_rs485_modbus_wnd>(a);
         case 1:
             return submodule_window<submodule_rs485_tlvp_wnd>(a);
         case 2:
