@@ -72,7 +72,7 @@ void submodule_rs485_modbus_wnd::gui_update() {
 }
 
 void submodule_rs485_modbus_wnd::send_request() {
-    modbus_request r;
+    __zrb_sm_rs485_modbus::modbus_request r;
     r.slave_address = quint8(ui->Modbus_MasterAddres_SpnBx->value());
     r.function = selected_function();
     r.start_address = quint16(ui->Modbus_MasterRegAddr_SpnBx->value());

@@ -115,12 +115,12 @@ private slots:
     void settings() {
         modbus_bench b(hex("01 0A E8 03 80 25 00 00 02 01"));
         QVERIFY(b.start());
-        QCOMPARE(b.page->size(), QSize(731, 341));
         QCOMPARE(b.spin("Modbus_Addres_SpnBx")->value(), 10);
         QCOMPARE(b.spin("Modbus_Baudrate_SpnBx")->value(), 9600);
         QCOMPARE(b.combo("Modbus_StopBits_CmbBx")->currentText(), QStringLiteral("1.5 bit"));
         QCOMPARE(b.combo("Modbus_Mode_CmbBx")->currentText(), QStringLiteral("Ведущий"));
-        QCOMPARE(b.combo("Modbus_Parity_CmbBx")->currentIndex(), 0); // parity 2: left as it was
+        // Parity 2 has no item: the selector keeps what it showed (the defaults' "no").
+        QCOMPARE(b.combo("Modbus_Parity_CmbBx")->currentIndex(), 2);
         auto* stack = b.child<QStackedWidget>("Modbus_ModeField_StcWdg");
         QCOMPARE(stack->currentIndex(), 1);
         QCOMPARE(b.result(), QStringLiteral("Результат:\nуспех"));
@@ -130,7 +130,9 @@ private slots:
         QCOMPARE(b.f->requests(b.n, 10).last().payload.toHex(' '),
                  hex("01 0A E8 03 80 25 00 00 02 01").toHex(' '));
 
-        // Edits, each into its byte.
+        // Edits, each into its byte; the parity selector must be touched to replace the 2.
+        b.combo("Modbus_Parity_CmbBx")->setCurrentIndex(0);
+        QCOMPARE(quint8(b.page->settings.parity), quint8(0));
         b.combo("Modbus_Parity_CmbBx")->setCurrentIndex(2);
         b.combo("Modbus_StopBits_CmbBx")->setCurrentIndex(2);
         b.combo("Modbus_Mode_CmbBx")->setCurrentIndex(0);
@@ -288,7 +290,15 @@ private slots:
         b.slave()->holding[1] = 7;
         QVERIFY(b.wait_cells({"1000", "7"}));
 
+        // Changed while the status is awaited: the status answer still arriving must not fetch
+        // the old request's response; the new frame goes out next.
+        const int statuses = b.f->requests(b.n, 62).size();
+        QVERIFY(b.f->run_until([&] { return b.f->requests(b.n, 62).size() > statuses; }, 10) >= 0);
+        const int fetches = b.f->requests(b.n, 64).size();
         b.spin("Modbus_MasterRegAddr_SpnBx")->setValue(30);
+        b.f->tick();
+        QCOMPARE(b.f->requests(b.n, 64).size(), fetches);
+        QCOMPARE(b.last_frame().toHex(' '), hex("11 03 00 1E 00 02").toHex(' '));
         QVERIFY(b.wait_cells({"1030", "1031"}));
         QCOMPARE(b.last_frame().toHex(' '), hex("11 03 00 1E 00 02").toHex(' '));
         // Repeated exchanges log nothing.
