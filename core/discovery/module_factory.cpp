@@ -29,6 +29,7 @@
 #include "submodules/positioner_discrete/submodule_positioner_discrete_wnd.h"
 #include "submodules/radio_sync/submodule_radio_sync_wnd.h"
 #include "submodules/rs485_18_2/submodule_rs485_zod18_2_wnd.h"
+#include "submodules/rs485_modbus/submodule_rs485_modbus_wnd.h"
 #include "submodules/rs485_tlvp/submodule_rs485_tlvp_wnd.h"
 
 #include <QTabWidget>
@@ -193,7 +194,7 @@ CZRB_submodule_interface* choose_submodule(submodule_table table, const submodul
     case submodule_table::rs485:
         switch (code) {
         case 0:
-            return submodule_placeholder(a, "Modbus", 11);
+            return submodule_window<submodule_rs485_modbus_wnd>(a);
         case 1:
             return submodule_window<submodule_rs485_tlvp_wnd>(a);
         case 2:

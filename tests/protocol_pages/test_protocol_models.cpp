@@ -1,5 +1,6 @@
 #include "submodules/ethernet_modbus/ethernet_modbus.h"
 #include "submodules/rs485_18_2/rs485_18_2.h"
+#include "submodules/rs485_modbus/rs485_modbus.h"
 #include "submodules/rs485_tlvp/rs485_tlvp.h"
 #include "tests/harness/harness.h"
 
@@ -61,6 +62,9 @@ void add_rows() {
         "Modbus RTU over UDP/IP", 2, 10, ethernet_defaults);
     QTest::newRow("udp") << make_case<__zrb_sm_ethernet_modbus_udp::CZRB_sm_ethernet_modbus_udp>(
         "Modbus UDP/IP", 3, 10, ethernet_defaults);
+    QTest::newRow("modbus") << make_case<__zrb_sm_rs485_modbus::CZRB_sm_rs485_modbus>("Modbus", 0, 11,
+                                                                                      "00F7640000C2010004"
+                                                                                      "00");
     QTest::newRow("tlvp") << make_case<__zrb_sm_rs485_tlvp::CZRB_sm_rs485_tlvp>("Тлвп", 1, 11,
                                                                                 "010000011400");
     QTest::newRow("18/2") << make_case<__zrb_sm_rs485_18_2::CZRB_sm_rs485_18_2>("18/2", 2, 10,
