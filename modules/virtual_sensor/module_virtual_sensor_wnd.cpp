@@ -113,6 +113,8 @@ void module_virtual_sensor_wnd::on_Indication_Btn_clicked() {
     }
     indication = new axis_indication_wnd(nullptr);
     indication->setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the main window ends the program even while the indication is open.
+    indication->setAttribute(Qt::WA_QuitOnClose, false);
     indication->show();
     connect(indication, &axis_indication_wnd::set_g_system, this, &module_virtual_sensor_wnd::s_set_g_system);
     connect(indication, &axis_indication_wnd::set_offset, this, &module_virtual_sensor_wnd::s_set_offset);
