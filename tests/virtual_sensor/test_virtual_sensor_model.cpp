@@ -16,6 +16,11 @@ using zrb_test::record;
 
 namespace {
 
+// A field of a packed wire record as a value (the test macros bind references).
+template <class T> T value(T v) {
+    return v;
+}
+
 using settings_counter = class_tick_counter<CZRB_virtual_sensor, 0>;
 using poll_counter = class_tick_counter<CZRB_virtual_sensor, 1>;
 
@@ -122,15 +127,15 @@ private slots:
         on_model t(settings_block({2, 5, 17}));
         t.h.answer(0, 22, reading(1, 0x0200) + reading(-2, 0) + reading(3, 0xFFFF));
         t.h.answer(0, 23, QByteArray("\x02\x09\x00", 3));
-        QCOMPARE(t.m->get_channel_data(5).coordinate, qint64(-2));
-        QCOMPARE(t.m->get_channel_data(17).status, quint16(0xFFFF));
+        QCOMPARE(value(t.m->get_channel_data(5).coordinate), qint64(-2));
+        QCOMPARE(value(t.m->get_channel_data(17).status), quint16(0xFFFF));
         QCOMPARE(int(t.m->get_channel_status(5)), 9);
         QVERIFY(!t.m->settings_awaited());
 
         for (const QByteArray& wrong : {reading(9, 9) + reading(9, 9), QByteArray(31, '\x09')}) {
             t.h.answer(0, 22, wrong);
             QVERIFY(t.m->settings_awaited());
-            QCOMPARE(t.m->get_channel_data(2).coordinate, qint64(1));
+            QCOMPARE(value(t.m->get_channel_data(2).coordinate), qint64(1));
             t.h.answer(0, 7, settings_block({2, 5, 17}));
         }
         t.h.answer(0, 23, QByteArray(2, '\x04'));
@@ -168,7 +173,7 @@ private slots:
         QCOMPARE(int(t.m->get_enabled_count()), 2);
         t.h.answer(0, 22, reading(4, 0) + reading(8, 0));
         QVERIFY(!t.m->settings_awaited());
-        QCOMPARE(t.m->get_channel_data(7).coordinate, qint64(8));
+        QCOMPARE(value(t.m->get_channel_data(7).coordinate), qint64(8));
         QCOMPARE(int(t.m->channel_of_axis(2)), 20);
         t.h.log();
     }

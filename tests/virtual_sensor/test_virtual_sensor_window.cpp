@@ -26,6 +26,11 @@ using zrb_test::window_fixture;
 
 namespace {
 
+// A field of a packed wire record as a value (the test macros bind references).
+template <class T> T value(T v) {
+    return v;
+}
+
 constexpr quint8 number = 1; // module number of the virtual sensor in the test devices
 const QString prefix = QStringLiteral("Виртуальные преобразователи:  ");
 
@@ -159,10 +164,10 @@ private slots:
         for (int axis = 0; axis < 4; ++axis)
             QCOMPARE(int(w->channel_of_axis(quint8(axis))), axes[axis]);
         if (untick >= 0) {
-            QCOMPARE(w->get_channel_data(2).coordinate, qint64(2007));
-            QCOMPARE(w->get_channel_data(17).coordinate, qint64(5007)); // the second entry
+            QCOMPARE(value(w->get_channel_data(2).coordinate), qint64(2007));
+            QCOMPARE(value(w->get_channel_data(17).coordinate), qint64(5007)); // the second entry
             QCOMPARE(int(w->get_channel_status(17)), 5);
-            QCOMPARE(w->get_channel_data(5).coordinate, qint64(0));
+            QCOMPARE(value(w->get_channel_data(5).coordinate), qint64(0));
         }
         QCOMPARE(ind->row_count(), shown.size());
         for (int row = 0; row < shown.size(); ++row)
@@ -214,7 +219,7 @@ private slots:
         f.tick(8);
         QCOMPARE(f.requests(number, 22).size() + f.requests(number, 23).size(), 0);
         // The readings stay.
-        QCOMPARE(w->get_channel_data(5).coordinate, qint64(5007));
+        QCOMPARE(value(w->get_channel_data(5).coordinate), qint64(5007));
     }
 
     // The device's channels change behind the program: the next answer's length differs, polling
@@ -234,7 +239,7 @@ private slots:
         QCOMPARE(int(w->get_enabled_count()), 4);
         QCOMPARE(int(w->channel_of_axis(2)), 11);
         const int readings = f.requests(number, 22).size();
-        QVERIFY(f.run_until([&] { return w->get_channel_data(11).coordinate == 11007; }, 20) >= 0);
+        QVERIFY(f.run_until([&] { return value(w->get_channel_data(11).coordinate) == 11007; }, 20) >= 0);
         QVERIFY(f.requests(number, 22).size() > readings);
         QVERIFY(!w->settings_awaited());
         w->indication_upd();
