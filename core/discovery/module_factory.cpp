@@ -23,6 +23,7 @@
 #include "modules/telemetry/module_telemetry_wnd.h"
 #include "modules/tessaron/module_tessaron_wnd.h"
 #include "modules/virtual_io/module_virtual_io_wnd.h"
+#include "modules/virtual_sensor/module_virtual_sensor_wnd.h"
 #include "modules/zod33p_stand/module_custom_zod33p_stand_wnd.h"
 #include "modules/zone/module_zone_wnd.h"
 #include "submodules/ethernet_modbus/submodule_ethernet_modbus_wnd.h"
@@ -145,7 +146,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 14:
         return {window<module_radio_wnd>(a), submodule_table::radio};
     case 15:
-        return {placeholder(a, "Виртуальные преобразователи", 10), submodule_table::none};
+        return {window<module_virtual_sensor_wnd>(a), submodule_table::none};
     default:
         return {no_window(a), submodule_table::placeholders};
     }
