@@ -49,15 +49,14 @@ void CZRB_submodule_base::execute_command(const command_data& cmd) {
 }
 
 bool CZRB_submodule_base::standard_answer(const command_data& answer, void* settings_block,
-                                          quint8 settings_size) {
+                                          quint8 settings_size, const char* accepted) {
     switch (answer.command) {
     case 9:
         if (settings_block)
             take_settings(answer, settings_block, settings_size);
         return true;
     case 10:
-        report_answer(answer, QStringLiteral("настройки установлены"),
-                      QStringLiteral("в изменении настроек отказано"));
+        report_answer(answer, QString::fromUtf8(accepted), QStringLiteral("в изменении настроек отказано"));
         return true;
     default:
         return false;

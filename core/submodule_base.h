@@ -46,10 +46,11 @@ public:
 protected:
     // The common answer handling:
     //   9   the settings block, taken by take_settings when `settings_block` is given
-    //   10  report "настройки установлены" / "в изменении настроек отказано"
-    // Gives true for 9 and 10, false for any other code (left alone).
-    bool standard_answer(const command_data& answer, void* settings_block = nullptr,
-                         quint8 settings_size = 0);
+    //   10  report `accepted` / "в изменении настроек отказано"
+    // Gives true for 9 and 10, false for any other code (left alone). Some submodules word the
+    // acceptance differently; they pass their own text.
+    bool standard_answer(const command_data& answer, void* settings_block = nullptr, quint8 settings_size = 0,
+                         const char* accepted = "настройки установлены");
     // Takes an answer 9 of exactly `size` bytes into `block`: settings_needed := 0 and
     // "настройки подмодуля обновлены" (level 2). Other lengths are ignored (false); the request is
     // then repeated while settings_needed stays 1.

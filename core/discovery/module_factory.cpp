@@ -32,6 +32,10 @@
 #include "submodules/rs485_18_2/submodule_rs485_zod18_2_wnd.h"
 #include "submodules/rs485_modbus/submodule_rs485_modbus_wnd.h"
 #include "submodules/rs485_tlvp/submodule_rs485_tlvp_wnd.h"
+#include "submodules/sensor_analog/submodule_sensor_analog_wnd.h"
+#include "submodules/sensor_biss_b/submodule_sensor_biss_b_wnd.h"
+#include "submodules/sensor_inc/submodule_sensor_inc_wnd.h"
+#include "submodules/sensor_ssi/submodule_sensor_ssi_wnd.h"
 
 #include <QTabWidget>
 
@@ -181,15 +185,15 @@ CZRB_submodule_interface* choose_submodule(submodule_table table, const submodul
     case submodule_table::sensor:
         switch (code) {
         case 0:
-            return submodule_placeholder(a, "Инкрементный", 11);
+            return submodule_window<submodule_sensor_inc_wnd>(a);
         case 1:
-            return submodule_placeholder(a, "SSI", 11);
+            return submodule_window<submodule_sensor_ssi_wnd>(a);
         case 2:
             return submodule_placeholder(a, "BiSS C", 11);
         case 3:
-            return submodule_placeholder(a, "Аналоговый", 10);
+            return submodule_window<submodule_sensor_analog_wnd>(a);
         case 4:
-            return submodule_placeholder(a, "BiSS B", 10);
+            return submodule_window<submodule_sensor_biss_b_wnd>(a);
         }
         break;
     case submodule_table::rs485:

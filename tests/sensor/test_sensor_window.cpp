@@ -221,13 +221,14 @@ private slots:
 
         auto* width = new width_submodule(&f.context());
         w->add_submodule(width);
+        const quint8 width_index = quint8(w->get_submodule_count() - 1); // after the demo's own
         sensor_behaviour* axis = f.device().behaviour_as<sensor_behaviour>(demo_sensor);
         QVERIFY(axis);
         axis->speed = 0;
         axis->status = 0x0A05;
-        f.device().module(demo_sensor).mode = 3; // the width submodule
+        f.device().module(demo_sensor).mode = width_index;
         f.widget<QComboBox>("Sensor_Gmode_CmbBx")->setCurrentIndex(0);
-        QVERIFY(f.run_until([&] { return w->get_active_submodule() == 3; }, 10) >= 0);
+        QVERIFY(f.run_until([&] { return w->get_active_submodule() == width_index; }, 10) >= 0);
 
         const qint64 min = std::numeric_limits<qint64>::min();
         struct row {

@@ -517,7 +517,7 @@ private slots:
         for (int i = 0; i < types.size(); ++i)
             QCOMPARE(int(p.modules.at(i).type_code()), types.at(i));
         QCOMPARE(int(p.modules.last().type_code()), 20);
-        QCOMPARE(p.modules.at(1).submodule_types, (QVector<quint16>{0x0A00, 0x0A01, 0x0A02}));
+        QCOMPARE(p.modules.at(1).submodule_types, (QVector<quint16>{0x0A00, 0x0A01, 0x0A02, 0x0A03, 0x0A04}));
         QCOMPARE(p.modules.at(1).settings.size(), 39);
         QCOMPARE(p.modules.at(1).submodule_settings.at(1).size(), 11);
         QCOMPARE(p.modules.at(3).settings.size(), 232);
@@ -527,7 +527,7 @@ private slots:
         // What the program will show: a whole discovery of it over the device logic.
         device d(p);
         QCOMPARE(d.handle_packet(build_packet({rec(0, 20), rec(1, 1), rec(1, 2, hex("02"))}), serial_ceiling),
-                 build_packet({rec(0, 20, QByteArray(1, char(p.modules.size()))), rec(1, 1, hex("03")),
+                 build_packet({rec(0, 20, QByteArray(1, char(p.modules.size()))), rec(1, 1, hex("05")),
                                rec(1, 2, hex("020A"))}));
     }
 

@@ -38,6 +38,7 @@ void sensor_behaviour::load(const module_state& m) {
 
 void sensor_behaviour::tick(module_state& m) {
     load(m);
+    raw_bits = 0;
     if (m.state == 0)
         position += speed;
 }
@@ -62,7 +63,7 @@ bool sensor_behaviour::handle(module_state& m, const request_record& r, QByteArr
         return true;
     case 24: // zeroes a G system where the axis stands; the raw coordinate has no offset
         if (size == 1 && first >= 1 && first <= 3)
-            origin[first] = position;
+            origin[first] = raw();
         answer = result(size == 1 && first >= 1 && first <= 3);
         return true;
     case 30:

@@ -31,8 +31,13 @@ struct sensor_behaviour : module_behaviour {
     QVector<point> table;
     QVector<point> stored_table;
 
+    // Width of the active sensor type's raw value, set by its behaviour on every packet (0: none).
+    int raw_bits = 0;
+    qint64 raw() const {
+        return raw_bits > 0 && raw_bits < 64 ? position & ((qint64(1) << raw_bits) - 1) : position;
+    }
     // The coordinate in `system` (0 raw, 1 G52, 2 G53, 3 G54).
-    qint64 coordinate(quint8 system) const { return system == 0 ? position : position - origin[system]; }
+    qint64 coordinate(quint8 system) const { return system == 0 ? raw() : raw() - origin[system]; }
 
     bool handle(module_state& module, const request_record& request, QByteArray& answer) override;
     void tick(module_state& module) override;
