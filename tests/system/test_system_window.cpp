@@ -147,6 +147,8 @@ private slots:
                                    "   Инкрементный  1.0",
                                    "   SSI  1.0",
                                    "   BiSS C  1.0",
+                                   "   Аналоговый  1.0",
+                                   "   BiSS B  1.0",
                                    "Входы/Выходы  1.1",
                                    "Математический  1.0"};
         // The demo device grows as modules are added: its first modules are checked line by line,
