@@ -28,6 +28,7 @@
 #include "submodules/positioner_discrete/submodule_positioner_discrete_wnd.h"
 #include "submodules/rs485_18_2/submodule_rs485_zod18_2_wnd.h"
 #include "submodules/rs485_tlvp/submodule_rs485_tlvp_wnd.h"
+#include "submodules/sensor_biss_c/submodule_sensor_biss_c_wnd.h"
 
 #include <QTabWidget>
 
@@ -181,7 +182,7 @@ CZRB_submodule_interface* choose_submodule(submodule_table table, const submodul
         case 1:
             return submodule_placeholder(a, "SSI", 11);
         case 2:
-            return submodule_placeholder(a, "BiSS C", 11);
+            return submodule_window<submodule_sensor_biss_c_wnd>(a);
         case 3:
             return submodule_placeholder(a, "Аналоговый", 10);
         case 4:
