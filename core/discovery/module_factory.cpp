@@ -34,6 +34,7 @@
 #include "submodules/rs485_tlvp/submodule_rs485_tlvp_wnd.h"
 #include "submodules/sensor_analog/submodule_sensor_analog_wnd.h"
 #include "submodules/sensor_biss_b/submodule_sensor_biss_b_wnd.h"
+#include "submodules/sensor_biss_c/submodule_sensor_biss_c_wnd.h"
 #include "submodules/sensor_inc/submodule_sensor_inc_wnd.h"
 #include "submodules/sensor_ssi/submodule_sensor_ssi_wnd.h"
 
@@ -189,7 +190,7 @@ CZRB_submodule_interface* choose_submodule(submodule_table table, const submodul
         case 1:
             return submodule_window<submodule_sensor_ssi_wnd>(a);
         case 2:
-            return submodule_placeholder(a, "BiSS C", 11);
+            return submodule_window<submodule_sensor_biss_c_wnd>(a);
         case 3:
             return submodule_window<submodule_sensor_analog_wnd>(a);
         case 4:
