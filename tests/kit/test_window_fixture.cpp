@@ -1,7 +1,7 @@
 // The window test fixture itself: the real main window discovers the simulated device over TCP,
 // shows a module's tab, switches it on and sees what the device got; and the submodule pages of
-// the placeholder windows keep their indexes when an unknown submodule comes first.
-#include "core/discovery/placeholder_windows.h"
+// a module window keep their indexes when an unknown submodule comes first.
+#include "core/submodule_interface.h"
 #include "tests/harness/window_fixture.h"
 
 #include <QComboBox>
@@ -63,7 +63,7 @@ private slots:
         auto* stack = tab->findChild<QStackedWidget*>(QStringLiteral("Sensor_OptionField_StcWdg"));
         QVERIFY(stack);
         QCOMPARE(stack->count(), 2);
-        auto* shown = dynamic_cast<placeholder_submodule_wnd*>(stack->currentWidget());
+        auto* shown = dynamic_cast<__zrb_submodule::CZRB_submodule_interface*>(stack->currentWidget());
         QVERIFY(shown);
         QCOMPARE(shown->get_name(), QStringLiteral("SSI")); // not the unknown one's
         QCOMPARE(f.module(1)->get_submodule_name(0), QStringLiteral("Неизвестный"));
