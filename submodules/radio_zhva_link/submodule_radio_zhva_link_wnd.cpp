@@ -52,7 +52,7 @@ submodule_radio_zhva_link_wnd::submodule_radio_zhva_link_wnd(QWidget* parent, qu
     : QWidget(parent), CZRB_sm_radio_zhva_link(type_word, context, module_number, owner_data),
       ui(new Ui::submodule_radio_zhva_link_wnd) {
     ui->setupUi(this);
-    static const int widths[columns] = {60, 80, 85, 90, 60, 60, 100, 100};
+    static const int widths[columns] = {60, 75, 85, 95, 50, 50, 110, 110};
     for (int c = 0; c < columns; ++c)
         ui->Status_Tbl->setColumnWidth(c, widths[c]);
     ui->Status_Tbl->setRowCount(1);

@@ -85,8 +85,11 @@ struct zhva_view {
     bool logged(const QString& text) const {
         return f.log_lines().contains(QStringLiteral("ЖВА Линк:  ") + text);
     }
+    int count(const QString& text) const { return f.log_lines().count(QStringLiteral("ЖВА Линк:  ") + text); }
+    // Ticks until one more line `text` is in the log.
     bool wait_log(const QString& text, int limit = 20) const {
-        return f.run_until([&] { return logged(text); }, limit) >= 0;
+        const int before = count(text);
+        return f.run_until([&] { return count(text) > before; }, limit) >= 0;
     }
     bool wait_rows(int rows, int limit = 40) const {
         return f.run_until([&] { return table->rowCount() == rows; }, limit) >= 0;
@@ -195,6 +198,7 @@ private slots:
         QCOMPARE(v.colour(3), QColor(Qt::red));
         for (int c = 0; c < 8; ++c)
             QCOMPARE(v.table->item(1, c)->textAlignment(), int(Qt::AlignCenter));
+        f.screenshot(QStringLiteral("zhva_link_cells"));
     }
 
     // Enabled only at link state 2 or less; the argument × 1000, rounded; the answers' texts.
@@ -359,6 +363,7 @@ private slots:
         auto* stack = radio->findChild<QStackedWidget*>(QStringLiteral("ModuleMode_StkWdg"));
         QVERIFY(f.run_until([&] { return stack->currentWidget() == v.page && v.cell(1, 1) == "1.267"; },
                             40) >= 0);
+        f.tick(9); // every list once
         auto* box = v.child<QGroupBox>("Options_GpBx");
         QCOMPARE(box->title(), QStringLiteral("Отладка"));
         QCOMPARE(v.child<QStackedWidget>("OptionsFields_StcWdg")->currentIndex(), 1);
