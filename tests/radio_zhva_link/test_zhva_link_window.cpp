@@ -138,6 +138,15 @@ private slots:
         QCOMPARE(f.requests(n, 9).size(), 0);
         QCOMPARE(v.table->rowCount(), 1);
 
+        // "Применить" meanwhile sends the start values the page shows.
+        QCOMPARE(v.child<QSpinBox>("CritErrRate_SpnBx")->value(), 20);
+        QCOMPARE(v.child<QSpinBox>("EncNum_SpnBx")->value(), 1);
+        f.device().set_fault(fault::refuse, n, 10, 1);
+        v.click("SetConf_Btn");
+        QVERIFY(v.wait_log(QStringLiteral("в изменении настроек отказано")));
+        QCOMPARE(last_payload(f, n, 10).toHex(' '), QByteArray("00 00 00 01 14 00 00 00"));
+        f.clear_requests();
+
         // "Обновить": the settings arrive, and the cycle goes on where it stopped.
         v.click("UpdConf_Btn");
         QVERIFY(v.wait_log(QStringLiteral("настройки подмодуля обновлены")));
