@@ -29,6 +29,7 @@
 #include "submodules/ethernet_modbus/submodule_ethernet_modbus_wnd.h"
 #include "submodules/positioner_discrete/submodule_positioner_discrete_wnd.h"
 #include "submodules/radio_sync/submodule_radio_sync_wnd.h"
+#include "submodules/radio_zhva_link/submodule_radio_zhva_link_wnd.h"
 #include "submodules/rs485_18_2/submodule_rs485_zod18_2_wnd.h"
 #include "submodules/rs485_modbus/submodule_rs485_modbus_wnd.h"
 #include "submodules/rs485_tlvp/submodule_rs485_tlvp_wnd.h"
@@ -228,7 +229,7 @@ CZRB_submodule_interface* choose_submodule(submodule_table table, const submodul
         case 0:
             return submodule_window<submodule_radio_sync_wnd>(a);
         case 1:
-            return submodule_placeholder(a, "ЖВА Линк", 10);
+            return submodule_window<submodule_radio_zhva_link_wnd>(a);
         }
         break;
     case submodule_table::none:
