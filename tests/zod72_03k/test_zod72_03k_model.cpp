@@ -33,14 +33,6 @@ QByteArray bytes_of(const zod72_03k_key_record& k) {
     return QByteArray(reinterpret_cast<const char*>(&k), sizeof k);
 }
 
-QVector<record> of_command(const QVector<record>& rs, int command) {
-    QVector<record> out;
-    for (const record& r : rs)
-        if (r.command == command)
-            out << r;
-    return out;
-}
-
 struct fixture {
     harness h;
     CZRB_custom_zod72_03k* m;

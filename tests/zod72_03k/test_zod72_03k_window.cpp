@@ -6,9 +6,11 @@
 #include "tests/harness/window_fixture.h"
 #include "tests/sim/modules/zod72_03k.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,14 +36,29 @@ int number_of(quint32 custom_id) {
     return -1;
 }
 
-const int wrench = number_of(72031);
-const int control = number_of(2);
+// After static initialisation: the demo profile is a resource.
+int wrench_number() {
+    static const int n = number_of(72031);
+    return n;
+}
+int control_number() {
+    static const int n = number_of(2);
+    return n;
+}
 
 template <class T> T* in(QWidget* w, const char* name) {
     T* c = w->findChild<T*>(QString::fromLatin1(name));
     if (!c)
         qWarning("no %s", name);
     return c;
+}
+
+// Types `text` into the line edit key by key (any characters, not only those with a key code).
+void type(QLineEdit* edit, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
 }
 
 QByteArray bytes_of(const void* p, int n) {
@@ -52,7 +69,7 @@ QString log_line(const char* module, const char* text) {
     return QString::fromUtf8(module) + QStringLiteral(":  ") + QString::fromUtf8(text);
 }
 
-// The wrench tab shown, on, and its fetch done.
+// The wrench_number() tab shown, on, and its fetch done.
 struct wrench_tab {
     window_fixture f;
     module_custom_zod72_03k_wnd* w = nullptr;
@@ -61,8 +78,8 @@ struct wrench_tab {
     bool open() {
         if (!f.connect_and_discover())
             return false;
-        w = f.show_module_as<module_custom_zod72_03k_wnd>(quint8(wrench));
-        dev = f.device().behaviour_as<zrb_sim::zod72_03k_behaviour>(wrench);
+        w = f.show_module_as<module_custom_zod72_03k_wnd>(quint8(wrench_number()));
+        dev = f.device().behaviour_as<zrb_sim::zod72_03k_behaviour>(wrench_number());
         return w && dev;
     }
     bool loaded() {
@@ -76,15 +93,15 @@ struct wrench_tab {
     }
     QVector<int> key_writes() const {
         QVector<int> keys;
-        for (const request_record& r : f.requests(wrench, 30))
+        for (const request_record& r : f.requests(wrench_number(), 30))
             keys << (r.payload.isEmpty() ? -1 : int(quint8(r.payload[0])));
         return keys;
     }
-    bool device_equals_model() const {
+    bool device_equals_model() {
         for (int k = 0; k < 5; ++k)
             if (dev->keys[k] != bytes_of(&w->keys[k], 62))
                 return false;
-        return f.device().module(wrench).settings == bytes_of(&w->process, 51);
+        return f.device().module(wrench_number()).settings == bytes_of(&w->process, 51);
     }
 };
 
@@ -92,7 +109,8 @@ struct wrench_tab {
 struct refuse_key_2_once : zrb_sim::module_behaviour {
     bool done = false;
     bool handle(zrb_sim::module_state& m, const request_record& r, QByteArray& answer) override {
-        if (done || m.number != wrench || r.command != 30 || r.payload.isEmpty() || r.payload[0] != 2)
+        if (done || m.number != wrench_number() || r.command != 30 || r.payload.isEmpty() ||
+            r.payload[0] != 2)
             return false;
         done = true;
         answer = QByteArray(1, char(zrb_sim::refuse_byte));
@@ -105,12 +123,12 @@ struct refuse_key_2_once : zrb_sim::module_behaviour {
 class test_zod72_03k_window : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(wrench >= 0 && control >= 0); }
+    void initTestCase() { QVERIFY(wrench_number() >= 0 && control_number() >= 0); }
 
     void fetch_and_write_in_minimum_ticks() {
         wrench_tab t;
         QVERIFY(t.open());
-        QVERIFY(t.f.run_until([&] { return !t.f.requests(wrench, 7).isEmpty(); }, 10) >= 0);
+        QVERIFY(t.f.run_until([&] { return !t.f.requests(wrench_number(), 7).isEmpty(); }, 10) >= 0);
         // Block, then one key per tick: the fifth record arrives on the sixth tick.
         t.f.tick(5);
         QVERIFY(t.w->settings_pending());
@@ -119,7 +137,7 @@ private slots:
         QVERIFY(t.device_equals_model());
         QCOMPARE(t.w->key_names[1], QStringLiteral("Ключ S130"));
         QCOMPARE(t.w->key_names[3], QStringLiteral("Гидроключ номер четы")); // 20 bytes, no zero
-        QCOMPARE(t.f.requests(wrench, 31).size(), 5);
+        QCOMPARE(t.f.requests(wrench_number(), 31).size(), 5);
 
         t.page(2);
         auto* name = in<QLineEdit>(t.w, "Settings_AutoHKName_LnEdt");
@@ -127,7 +145,7 @@ private slots:
         in<QSpinBox>(t.w, "Settings_AutoSelectedHKey_SpnBx")->setValue(3);
         t.f.tick();
         name->selectAll();
-        QTest::keyClicks(name, QStringLiteral("Ключ Ж"));
+        type(name, QStringLiteral("Ключ Ж"));
         in<QDoubleSpinBox>(t.w, "Settings_AutoHKMoment_SpnBx")->setValue(12.34);
         t.f.clear_requests();
         in<QPushButton>(t.w, "Settings_Set_Btn")->click();
@@ -142,7 +160,7 @@ private slots:
         QCOMPARE(t.dev->keys[2].left(8), QByteArray("\xCA\xEB\xFE\xF7 \xC6\0\0", 8)); // "Ключ Ж"
         QCOMPARE(quint8(t.dev->keys[2][24]) | quint8(t.dev->keys[2][25]) << 8, 1234);
         t.f.tick(3);
-        QCOMPARE(t.f.requests(wrench, 30).size(), 5); // nothing more
+        QCOMPARE(t.f.requests(wrench_number(), 30).size(), 5); // nothing more
     }
 
     void names_to_the_device_and_back_data() {
@@ -173,15 +191,16 @@ private slots:
         auto* name = in<QLineEdit>(t.w, "Settings_AutoHKName_LnEdt");
         name->selectAll();
         QTest::keyClick(name, Qt::Key_Delete);
-        QTest::keyClicks(name, typed);
+        type(name, typed);
         in<QPushButton>(t.w, "Settings_Set_Btn")->click();
         QVERIFY(t.f.run_until([&] { return t.key_writes().size() == 5 && t.w->phase == 0; }, 20) >= 0);
         QCOMPARE(t.dev->keys[4].left(sent.size()), sent);
         // Read back into a model that forgot it.
         t.w->key_names[4] = QStringLiteral("забыто");
         in<QPushButton>(t.w, "Settings_Upd_Btn")->click();
-        QVERIFY(t.f.run_until([&] { return t.f.requests(wrench, 31).size() == 10 && t.w->phase == 0; }, 20) >=
-                0);
+        QVERIFY(
+            t.f.run_until([&] { return t.f.requests(wrench_number(), 31).size() == 10 && t.w->phase == 0; },
+                          20) >= 0);
         t.f.tick();
         QCOMPARE(t.w->key_names[4], read);
         QCOMPARE(name->text(), read);
@@ -191,11 +210,11 @@ private slots:
         wrench_tab t;
         QVERIFY(t.loaded());
         t.f.device().set_behaviour(13, std::make_shared<refuse_key_2_once>());
-        t.f.device().set_fault(zrb_sim::fault::refuse, wrench, 8, 1);
+        t.f.device().set_fault(zrb_sim::fault::refuse, wrench_number(), 8, 1);
         t.f.clear_requests();
         in<QPushButton>(t.w, "Settings_Set_Btn")->click();
         QVERIFY(t.f.run_until([&] { return t.key_writes().size() == 6 && t.w->phase == 0; }, 30) >= 0);
-        QCOMPARE(t.f.requests(wrench, 8).size(), 2);
+        QCOMPARE(t.f.requests(wrench_number(), 8).size(), 2);
         QCOMPARE(t.key_writes(), (QVector<int>{0, 1, 2, 2, 3, 4}));
         QVERIFY(t.device_equals_model());
         const QStringList log = t.f.log_lines();
@@ -203,7 +222,7 @@ private slots:
         QVERIFY(log.contains(log_line("ЗОД-72-03К", "в изменении настроек гидроключа 3 отказано")));
 
         // A key record that never comes: the failure after ten ticks, then the fetch starts over.
-        t.f.device().set_fault(zrb_sim::fault::no_answer, wrench, 31, 1);
+        t.f.device().set_fault(zrb_sim::fault::no_answer, wrench_number(), 31, 1);
         t.f.clear_requests();
         in<QPushButton>(t.w, "Settings_Upd_Btn")->click();
         QVERIFY(t.f.run_until(
@@ -213,7 +232,7 @@ private slots:
                     },
                     20) >= 0);
         QCOMPARE(t.w->phase, 0);
-        QCOMPARE(t.f.requests(wrench, 31).size(), 1);
+        QCOMPARE(t.f.requests(wrench_number(), 31).size(), 1);
     }
 
     void defaults_and_the_password() {
@@ -242,7 +261,7 @@ private slots:
             QVERIFY2(!line.contains(QStringLiteral("777")) && !line.contains(QStringLiteral("1234")),
                      qPrintable(line));
         // Off: only the defaults can be pressed.
-        t.f.device().module(wrench).state = 1;
+        t.f.device().module(wrench_number()).state = 1;
         QVERIFY(t.f.run_until([&] { return t.w->get_state() != 0; }, 10) >= 0);
         t.f.tick();
         QVERIFY(!in<QPushButton>(t.w, "Settings_Set_Btn")->isEnabled());
@@ -338,7 +357,7 @@ private slots:
         QFETCH(QByteArray, payload);
         window_fixture f;
         QVERIFY(f.connect_and_discover());
-        auto* w = f.show_module_as<module_custom_zod72_03k_control_wnd>(quint8(control));
+        auto* w = f.show_module_as<module_custom_zod72_03k_control_wnd>(quint8(control_number()));
         QVERIFY(w);
         in<QComboBox>(w, "YntsMode_CmbBx")->setCurrentIndex(1);
         in<QSpinBox>(w, "SelHKey_SpnBx")->setValue(2);
@@ -349,7 +368,7 @@ private slots:
         f.clear_requests();
         w->findChild<QPushButton*>(button)->click();
         f.tick(2);
-        const QVector<request_record> sent = f.requests(control, command);
+        const QVector<request_record> sent = f.requests(control_number(), command);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].payload, payload);
         // Straight into the packet: the request itself is not logged; its verdict is.
@@ -360,13 +379,13 @@ private slots:
     void control_poll_process_and_full_packet() {
         window_fixture f;
         QVERIFY(f.connect_and_discover());
-        auto* w = f.show_module_as<module_custom_zod72_03k_control_wnd>(quint8(control));
+        auto* w = f.show_module_as<module_custom_zod72_03k_control_wnd>(quint8(control_number()));
         QVERIFY(w);
         QVERIFY(f.run_until([&] { return w->get_state() == 0; }, 10) >= 0);
         f.clear_requests();
         f.tick(6);
         QVector<int> polls;
-        for (const request_record& r : f.requests(control))
+        for (const request_record& r : f.requests(control_number()))
             if (r.command == 38 || r.command == 40)
                 polls << r.command;
         QCOMPARE(polls.size(), 6);
@@ -376,8 +395,8 @@ private slots:
         f.show_module(0);
         f.clear_requests();
         f.tick(4);
-        QVERIFY(f.requests(control, 38).isEmpty() && f.requests(control, 40).isEmpty());
-        f.show_module(quint8(control));
+        QVERIFY(f.requests(control_number(), 38).isEmpty() && f.requests(control_number(), 40).isEmpty());
+        f.show_module(quint8(control_number()));
 
         in<QSpinBox>(w, "SelTask_SpnBx")->setValue(300);
         in<QPushButton>(w, "StartYnts_Btn")->click();
@@ -400,7 +419,7 @@ private slots:
         // A full packet: the lost command is reported.
         static const quint8 filler[251] = {};
         packet_buffer& tx = f.context().tx;
-        tx.add_record(250, 250, filler, quint8(255 - tx.length() - 3 - 2));
+        QVERIFY(tx.add_record(250, 250, filler, quint8(tx.get_capacity() - tx.length() - 3 - 2)));
         in<QPushButton>(w, "StopYnts_Btn")->click();
         f.tick();
         QVERIFY(f.log_lines().contains(
