@@ -25,6 +25,8 @@
 #include "modules/virtual_io/module_virtual_io_wnd.h"
 #include "modules/virtual_sensor/module_virtual_sensor_wnd.h"
 #include "modules/zod33p_stand/module_custom_zod33p_stand_wnd.h"
+#include "modules/zod72_03k/module_custom_zod72_03k_wnd.h"
+#include "modules/zod72_03k_control/module_custom_zod72_03k_control_wnd.h"
 #include "modules/zone/module_zone_wnd.h"
 #include "submodules/ethernet_modbus/submodule_ethernet_modbus_wnd.h"
 #include "submodules/positioner_discrete/submodule_positioner_discrete_wnd.h"
@@ -108,11 +110,11 @@ module_choice custom_module(const module_args& a, quint32 custom_id) {
     case 1:
         return {window<module_tessaron_wnd>(a), submodule_table::none};
     case 2:
-        return {placeholder(a, "ЗОД-64ЖВА ЯНЦ", 10), submodule_table::none};
+        return {window<module_custom_zod72_03k_control_wnd>(a), submodule_table::none};
     case 3:
         return {window<module_custom_zod33p_stand_wnd>(a), submodule_table::none};
     case 72031:
-        return {placeholder(a, "ЗОД-72-03К", 10), submodule_table::none};
+        return {window<module_custom_zod72_03k_wnd>(a), submodule_table::none};
     default:
         return {no_window(a), submodule_table::placeholders};
     }
