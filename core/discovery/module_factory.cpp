@@ -1,11 +1,10 @@
 // The module factory: the one place where module and submodule objects come into being.
-// Module types whose window does not exist yet get a placeholder window with the module's name;
-// each module's real window replaces its line in the tables below.
+// A type, customer id or submodule code it does not know gets a model without a window that
+// answers the common requests.
 
 #include "core/discovery/module_factory.h"
 
 #include "core/discovery/device_investigator.h"
-#include "core/discovery/placeholder_windows.h"
 #include "core/dummy.h"
 #include "core/event_log.h"
 #include "modules/ethernet/module_ethernet_wnd.h"
@@ -63,7 +62,7 @@ struct made_module {
 };
 
 // Which submodules a module gets.
-enum class submodule_table { none, placeholders, sensor, rs485, positioner, ethernet, radio };
+enum class submodule_table { none, unknown, sensor, rs485, positioner, ethernet, radio };
 
 struct module_choice {
     made_module made;
@@ -73,12 +72,6 @@ struct module_choice {
 // A module window class with the usual constructor (parent, type word, context, number, owner data).
 template <class W> made_module window(const module_args& a) {
     auto* w = new W(a.parent, a.type_word, a.context, a.number, a.owner_data);
-    return {w, w};
-}
-
-made_module placeholder(const module_args& a, const char* name, quint8 supported_version) {
-    auto* w = new placeholder_module_wnd(a.parent, QString::fromUtf8(name), supported_version, a.type_word,
-                                         a.context, a.number, a.owner_data);
     return {w, w};
 }
 
@@ -116,7 +109,7 @@ module_choice custom_module(const module_args& a, quint32 custom_id) {
     case 72031:
         return {window<module_custom_zod72_03k_wnd>(a), submodule_table::none};
     default:
-        return {no_window(a), submodule_table::placeholders};
+        return {no_window(a), submodule_table::unknown};
     }
 }
 
@@ -124,7 +117,7 @@ module_choice custom_module(const module_args& a, quint32 custom_id) {
 module_choice choose_module(const module_args& a, quint16 model_code, quint32 custom_id) {
     switch (quint8(a.type_word & 0xFF)) {
     case 0:
-        return {system_window(a), submodule_table::placeholders};
+        return {system_window(a), submodule_table::unknown};
     case 1:
         return {window<module_sensor_wnd>(a), submodule_table::sensor};
     case 2:
@@ -156,7 +149,7 @@ module_choice choose_module(const module_args& a, quint16 model_code, quint32 cu
     case 15:
         return {window<module_virtual_sensor_wnd>(a), submodule_table::none};
     default:
-        return {no_window(a), submodule_table::placeholders};
+        return {no_window(a), submodule_table::unknown};
     }
 }
 
@@ -172,17 +165,11 @@ template <class W> CZRB_submodule_interface* submodule_window(const submodule_ar
     return new W(nullptr, a.type_word, a.context, a.module_number, a.owner_data);
 }
 
-CZRB_submodule_interface* submodule_placeholder(const submodule_args& a, const char* name,
-                                                quint8 supported_version) {
-    return new placeholder_submodule_wnd(QString::fromUtf8(name), supported_version, a.type_word, a.context,
-                                         a.module_number, a.owner_data);
-}
-
 CZRB_submodule_interface* unknown_submodule(const submodule_args& a) {
     return new __zrb_sm_dummy::CZRB_submodule_dummy(a.type_word, a.context, a.module_number, a.owner_data);
 }
 
-// Submodule objects by module and submodule type code; every code not listed is a placeholder.
+// Submodule objects by module and submodule type code; every code not listed is unknown.
 CZRB_submodule_interface* choose_submodule(submodule_table table, const submodule_args& a) {
     const quint8 code = quint8(a.type_word & 0xFF);
     switch (table) {
@@ -235,7 +222,7 @@ CZRB_submodule_interface* choose_submodule(submodule_table table, const submodul
         }
         break;
     case submodule_table::none:
-    case submodule_table::placeholders:
+    case submodule_table::unknown:
         break;
     }
     return unknown_submodule(a);
