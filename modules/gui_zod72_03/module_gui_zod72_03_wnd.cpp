@@ -1,5 +1,6 @@
 #include "modules/gui_zod72_03/module_gui_zod72_03_wnd.h"
 
+#include "panels/front_panels/front_panel_host.h"
 #include "panels/front_panels/zod72_03_front_panel.h"
 #include "ui_module_gui_zod72_03_wnd.h"
 
@@ -35,21 +36,13 @@ void module_gui_zod72_03_wnd::on_GUI_StateChange_Btn_clicked() {
 }
 
 void module_gui_zod72_03_wnd::on_PanelView_Btn_clicked() {
-    // One dialog per window: closing a second one would leave the first without refresh.
-    if (panel) {
-        panel->showNormal();
-        panel->raise();
-        panel->activateWindow();
-        return;
+    if (auto* opened = front_panel_host::open(panel, this, &module_gui_zod72_03_wnd::key_pressed,
+                                              &module_gui_zod72_03_wnd::panel_closaed)) {
+        panel = opened;
+        panel_open = 1;
+        shown_frame.clear();
+        panel_timer.start(20);
     }
-    panel = new zod72_03_front_panel(this);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->show();
-    panel_open = 1;
-    connect(panel, &zod72_03_front_panel::key_pressed, this, &module_gui_zod72_03_wnd::key_pressed);
-    connect(panel, &QObject::destroyed, this, &module_gui_zod72_03_wnd::panel_closaed);
-    shown_frame.clear();
-    panel_timer.start(20);
 }
 
 void module_gui_zod72_03_wnd::key_pressed(uint8_t code) {
@@ -67,9 +60,5 @@ void module_gui_zod72_03_wnd::panel_closaed(QObject* dialog) {
 }
 
 void module_gui_zod72_03_wnd::panel_upd() {
-    // Until the geometry has come the dialog keeps its black start picture.
-    if (!panel || !mirror.ready() || mirror.buffer == shown_frame)
-        return;
-    panel->set_screen(mirror.image());
-    shown_frame = mirror.buffer;
+    front_panel_host::refresh(panel, mirror, shown_frame);
 }
