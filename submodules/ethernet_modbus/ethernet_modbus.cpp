@@ -21,15 +21,10 @@ void CZRB_sm_ethernet_modbus::process_answer(const command_data& answer) {
     case 10:
         standard_answer(answer, &settings, sizeof settings);
         break;
-    case 60: {
-        quint32 value = 0;
-        block_reader r(answer);
-        if (answer.length == sizeof value && r.le(value)) {
-            error_counter = value;
+    case 60:
+        if (take_block(answer, error_counter))
             log(QStringLiteral("значение счетчика ошибок обновлено"), 2);
-        }
         break;
-    }
     case 61:
         // The count shown stays until it is read again.
         report_answer(answer, QStringLiteral("счетчик ошибок сброшен"),
@@ -63,11 +58,8 @@ void CZRB_sm_ethernet_modbus::request_global_problem_counter() {
 }
 
 bool CZRB_sm_ethernet_modbus_ip::global_answer(const command_data& answer) {
-    quint16 value = 0;
-    block_reader r(answer);
-    if (answer.length != sizeof value || !r.le(value))
+    if (!take_block(answer, global_problem_counter))
         return false;
-    global_problem_counter = value;
     log(QStringLiteral("счетчик глобальных проблем обновлен"), 2);
     return true;
 }

@@ -168,15 +168,10 @@ void CZRB_sm_rs485_modbus::process_answer(const command_data& answer) {
     case 10:
         standard_answer(answer, &settings, sizeof settings);
         break;
-    case 60: {
-        quint32 value = 0;
-        block_reader r(answer);
-        if (answer.length == sizeof value && r.le(value)) {
-            error_counter = value;
+    case 60:
+        if (take_block(answer, error_counter))
             log(QStringLiteral("значение счетчика ошибок обновлено"), 2);
-        }
         break;
-    }
     case 61:
         if (report_answer(answer, QStringLiteral("значение счетчика ошибок сброшено"),
                           QStringLiteral("в сбросе счетчика ошибок отказано")))
