@@ -126,7 +126,7 @@ void MainWindow::queue_step(link_context& context) {
     device_structure& structure = *context.device;
     QVector<CZRB_module_interface*>& modules = structure.modules;
 
-    context.tx.add_record(structure.current_module, 3);
+    context.queue(structure.current_module, 3, nullptr, 0, 1);
 
     if (!modules.isEmpty()) {
         // The shown module's number may be left over from an earlier device with more
@@ -135,7 +135,7 @@ void MainWindow::queue_step(link_context& context) {
         if (shown < modules.size()) {
             CZRB_module_interface* module = modules[shown];
             if (module && module->get_state() == 0 && context.connection_state == link_context::connected)
-                context.tx.add_record(structure.current_module, 5);
+                context.queue(structure.current_module, 5, nullptr, 0, 1);
         }
         // Discovery may insert modules while it is asked, so the size is read every time.
         for (int i = 0; i < modules.size(); ++i) {
@@ -184,6 +184,7 @@ void MainWindow::receive_answer(link_context& context) {
             log_event(QStringLiteral("Ответ устройства повреждён: остаток пакета пропущен"), 3);
             break;
         }
+        context.answer_arrived(module, answer.command, answer.length);
         if (module < modules.size() && modules[module])
             modules[module]->process_answer(answer);
     }

@@ -14,12 +14,21 @@
 //     if (count.take()) ...;                              // only while awaited
 //
 // Whether an answer is taken after the failure (failed()) is the module's decision.
+//
+// A read (counts, lists, settings, table points) is worth asking once more before it fails: one
+// late answer on a busy PC or a noisy line should not end a fetch. Made with `resends` = 1, the
+// first wait that runs out puts the query back to idle without a log line, so the owner's idle
+// branch sends it again; only the second one fails. A write is never repeated this way.
 class awaited_answer {
 public:
     enum status { idle_status, waiting_status, failed_status };
 
-    explicit awaited_answer(QString failure = module_failure(), int limit = 10)
-        : failure(std::move(failure)), limit(limit < 1 ? 1 : limit) {}
+    explicit awaited_answer(QString failure = module_failure(), int limit = 10, int resends = 0)
+        : failure(std::move(failure)), limit(limit < 1 ? 1 : limit), resends(resends < 0 ? 0 : resends) {}
+    // A read: asked once more before it fails.
+    static awaited_answer read(QString failure = module_failure(), int limit = 10) {
+        return awaited_answer(std::move(failure), limit, 1);
+    }
 
     // The query has gone into the packet on this tick. False (nothing changes) while another
     // query is still awaited.
@@ -37,6 +46,12 @@ public:
             return false;
         if (++ticks < limit)
             return false;
+        ticks = 0;
+        if (resent < resends) {
+            ++resent;
+            current = idle_status;
+            return false;
+        }
         current = failed_status;
         return true;
     }
@@ -50,14 +65,17 @@ public:
     // An answer came: true when it was awaited; the wait ends either way.
     bool take() {
         const bool was_waiting = current == waiting_status;
-        if (was_waiting)
+        if (was_waiting) {
             current = idle_status;
+            resent = 0;
+        }
         return was_waiting;
     }
     // Back to idle (a new fetch may start).
     void reset() {
         current = idle_status;
         ticks = 0;
+        resent = 0;
     }
 
     bool idle() const { return current == idle_status; }
@@ -74,6 +92,8 @@ public:
 private:
     QString failure;
     int limit;
+    int resends;
+    int resent = 0;
     int ticks = 0;
     status current = idle_status;
 };

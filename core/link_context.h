@@ -2,7 +2,9 @@
 
 #include "core/packet.h"
 
+#include <QSet>
 #include <QVector>
+#include <array>
 #include <limits>
 
 class link_base;
@@ -54,7 +56,30 @@ struct link_context {
 
     // A fresh, empty request packet that the current link can carry whole: a record that does not
     // fit is refused when it is queued (and logged as postponed), not lost with the whole packet.
+    // The requests of the packet just sent become the ones whose answers are awaited.
     void start_request();
+
+    // Every request names the answer it may bring (exact where the module knows it, the most the
+    // device may send where the device decides); the answers asked for in one packet must fit the
+    // link's answer packet too, or the device leaves some out and they are asked for again for ever.
+    //   queued             in the packet
+    //   packet_full        the request packet has no room for the record (the caller logs it)
+    //   answer_waits       no room for its answer in this packet: nothing queued, the caller asks
+    //                      again later; the room is held for it in the following packets
+    //   answer_never_fits  its answer exceeds even an empty answer packet on this link
+    enum queue_result { queued, packet_full, answer_waits, answer_never_fits };
+    queue_result queue(quint8 module, quint8 command, const quint8* payload, quint8 length, int answer_size);
+    // Answer bytes (records included) still free in the answer packet being asked for.
+    int answer_room() const { return answer_left; }
+    // The link's answer packet less its count byte.
+    int answer_capacity() const;
+    // An answer record came for the packet sent last: one longer than its request declared is
+    // counted (and reported once per module and command); such an answer can push others out.
+    void answer_arrived(quint8 module, quint8 command, int length);
+    // True the first time for a module and command whose answer never fits (to be logged once).
+    bool first_never_fits(quint8 module, quint8 command);
+
+    qint32 answers_over_declared = 0;
 
     // A new exchange: the counters from zero, and the first tick sends without reading.
     void restart_counters() {
@@ -63,5 +88,41 @@ struct link_context {
         max_error_series = 0;
         error_series = 0;
         skip_receive = 1;
+        asked_count = 0;
+        in_flight_count = 0;
+        waiting.clear();
+        never_fits.clear();
     }
+
+private:
+    struct asked_answer {
+        quint8 module;
+        quint8 command;
+        quint8 size;
+        bool arrived;
+    };
+    struct waiting_request {
+        quint8 module;
+        quint8 command;
+        int need;
+        int packets;
+    };
+    static constexpr int max_records = packet_buffer::max_size / 3;
+    static constexpr int max_waiting = 16;
+    // A waiting request at the head that is not asked for again within this many packets gives up
+    // its place (its module no longer needs it).
+    static constexpr int waiting_packets = 8;
+
+    int held_for_others(quint8 module, quint8 command) const;
+    void wait_for_room(quint8 module, quint8 command, int need);
+    void stop_waiting(quint8 module, quint8 command);
+
+    int answer_left = packet_buffer::max_size - 1;
+    std::array<asked_answer, max_records> asked{};
+    int asked_count = 0;
+    std::array<asked_answer, max_records> in_flight{};
+    int in_flight_count = 0;
+    QVector<waiting_request> waiting; // first come, first served: only the head holds room
+    QSet<quint16> never_fits;
+    QSet<quint16> over_declared_reported;
 };

@@ -64,19 +64,20 @@ void CZRB_module_base::select_submodule(quint8 index) {
     submodule_selected = 1;
 }
 
-bool CZRB_module_base::queue(quint8 command, const quint8* payload, quint8 length) {
-    return zrb_records::queue(context, module_number, command, payload, length);
+bool CZRB_module_base::queue(quint8 command, const quint8* payload, quint8 length, int answer_size) {
+    return zrb_records::queue(name, context, module_number, command, payload, length, answer_size);
 }
 
 bool CZRB_module_base::queue_logged(quint8 command, const quint8* payload, quint8 length,
-                                    const QString& action, const QString& postponed) {
+                                    const QString& action, const QString& postponed, int answer_size) {
     return zrb_records::queue_logged(name, context, module_number, command, payload, length, action,
-                                     postponed);
+                                     postponed, answer_size);
 }
 
 void CZRB_module_base::request_settings() {
     queue_logged(7, nullptr, 0, QStringLiteral("обновление настроек модуля..."),
-                 QStringLiteral("обновление настроек отложено, т.к. буфер связи переполнен"));
+                 QStringLiteral("обновление настроек отложено, т.к. буфер связи переполнен"),
+                 settings_answer());
 }
 
 void CZRB_module_base::load_settings() {

@@ -2,6 +2,7 @@
 
 #include "core/link_context.h"
 #include "core/module_interface.h"
+#include "core/record_helpers.h"
 #include "core/tick_counter.h"
 
 #include <QString>
@@ -99,10 +100,17 @@ protected:
     // True while this module's tab is the shown one.
     bool is_shown() const;
     // Appends a record straight to the transmit packet, without logging.
-    bool queue(quint8 command, const quint8* payload = nullptr, quint8 length = 0);
+    // `answer_size`: the answer the request may bring (see link_context::queue).
+    bool queue(quint8 command, const quint8* payload = nullptr, quint8 length = 0,
+               int answer_size = zrb_records::short_answer);
     // Appends a record and logs `action` (level 0) or, when the packet is full, `postponed` (level 3).
     bool queue_logged(quint8 command, const quint8* payload, quint8 length, const QString& action,
-                      const QString& postponed);
+                      const QString& postponed, int answer_size = zrb_records::short_answer);
+    // The answer to the settings request: the block's size where the model knows it, else the most
+    // the link carries.
+    int settings_answer() const {
+        return settings_answer_size > 0 ? settings_answer_size : zrb_records::largest_answer(context);
+    }
     // "не удалось получить параметры модуля" (level 3).
     void log_fetch_failed();
     // While settings are still needed: "необходимо дождаться получения всех параметров модуля"
@@ -115,6 +123,7 @@ protected:
     quint8 module_number;
     quint8 supported_version;
     quint8 settings_needed = 1;
+    int settings_answer_size = 0; // the settings block's length, 0 while not known
     quint8 submodule_selected = 0;
     link_context* context;
     void* owner_data;

@@ -22,15 +22,46 @@ bool judge_answer(const QString& name, const command_data& answer, const QString
     return false;
 }
 
-bool queue(link_context* context, quint8 module, quint8 command, const quint8* payload, quint8 length) {
-    return context && context->tx.add_record(module, command, payload, length);
+int largest_answer(const link_context* context) {
+    return context ? qMax(0, context->answer_capacity() - 3) : packet_buffer::max_size - 4;
+}
+
+namespace {
+link_context::queue_result queue_record(const QString& name, link_context* context, quint8 module,
+                                        quint8 command, const quint8* payload, quint8 length,
+                                        int answer_size) {
+    if (!context)
+        return link_context::packet_full;
+    const link_context::queue_result result = context->queue(module, command, payload, length, answer_size);
+    if (result == link_context::answer_never_fits && context->first_never_fits(module, command))
+        log_named(name,
+                  QStringLiteral(
+                      "запрос (команда %1) не отправлен: его ответ (%2 байт) не помещается в пакет связи")
+                      .arg(command)
+                      .arg(answer_size),
+                  3);
+    return result;
+}
+} // namespace
+
+bool queue(const QString& name, link_context* context, quint8 module, quint8 command, const quint8* payload,
+           quint8 length, int answer_size) {
+    return queue_record(name, context, module, command, payload, length, answer_size) == link_context::queued;
 }
 
 bool queue_logged(const QString& name, link_context* context, quint8 module, quint8 command,
-                  const quint8* payload, quint8 length, const QString& action, const QString& postponed) {
-    const bool queued = queue(context, module, command, payload, length);
-    log_named(name, queued ? action : postponed, queued ? 0 : 3);
-    return queued;
+                  const quint8* payload, quint8 length, const QString& action, const QString& postponed,
+                  int answer_size) {
+    switch (queue_record(name, context, module, command, payload, length, answer_size)) {
+    case link_context::queued:
+        log_named(name, action, 0);
+        return true;
+    case link_context::packet_full:
+        log_named(name, postponed, 3);
+        return false;
+    default:
+        return false;
+    }
 }
 
 bool copy_block(const command_data& answer, void* block, quint8 size) {

@@ -14,11 +14,22 @@ void log_named(const QString& name, const QString& text, int level);
 // (level 3); any other length logs nothing and gives false.
 bool judge_answer(const QString& name, const command_data& answer, const QString& accepted,
                   const QString& refused);
-// Appends a record to the transmit packet; false when it does not fit.
-bool queue(link_context* context, quint8 module, quint8 command, const quint8* payload, quint8 length);
-// Appends a record and logs `action` (level 0), or `postponed` (level 3) when the packet is full.
+// The answer most requests bring: one accept/refuse byte.
+constexpr int short_answer = 1;
+// The most a device may send as one answer over the context's link (where the device decides).
+int largest_answer(const link_context* context);
+
+// Appends a record to the transmit packet, with room for an answer of `answer_size` bytes in the
+// answer packet; false when it is not queued. A request whose answer must wait for room is asked
+// for again by its caller later; one whose answer can never fit on this link is logged once under
+// `name` (level 3).
+bool queue(const QString& name, link_context* context, quint8 module, quint8 command, const quint8* payload,
+           quint8 length, int answer_size = short_answer);
+// Appends a record and logs `action` (level 0), or `postponed` (level 3) when the packet is full. A
+// request whose answer waits for room logs nothing: it is logged when it goes out.
 bool queue_logged(const QString& name, link_context* context, quint8 module, quint8 command,
-                  const quint8* payload, quint8 length, const QString& action, const QString& postponed);
+                  const quint8* payload, quint8 length, const QString& action, const QString& postponed,
+                  int answer_size = short_answer);
 // Copies an answer of exactly `size` bytes into `block`; false (block untouched) for any other length.
 bool copy_block(const command_data& answer, void* block, quint8 size);
 // True while the tab of module `module` is the shown one.

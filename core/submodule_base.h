@@ -2,6 +2,7 @@
 
 #include "core/link_context.h"
 #include "core/pacing.h"
+#include "core/record_helpers.h"
 #include "core/submodule_interface.h"
 
 #include <QString>
@@ -65,10 +66,17 @@ protected:
     // True while the parent module's tab is the shown one.
     bool is_shown() const;
     // Appends a record for the parent module straight to the transmit packet, without logging.
-    bool queue(quint8 command, const quint8* payload = nullptr, quint8 length = 0);
+    // `answer_size`: the answer the request may bring (see link_context::queue).
+    bool queue(quint8 command, const quint8* payload = nullptr, quint8 length = 0,
+               int answer_size = zrb_records::short_answer);
     // Appends a record and logs `action` (level 0) or, when the packet is full, `postponed` (level 3).
     bool queue_logged(quint8 command, const quint8* payload, quint8 length, const QString& action,
-                      const QString& postponed);
+                      const QString& postponed, int answer_size = zrb_records::short_answer);
+    // The answer to the settings request: the block's size where the model knows it, else the most
+    // the link carries.
+    int settings_answer() const {
+        return settings_answer_size > 0 ? settings_answer_size : zrb_records::largest_answer(context);
+    }
     // "не удалось получить параметры подмодуля" (level 3).
     void log_fetch_failed();
 
@@ -76,6 +84,7 @@ protected:
     quint16 type_word;
     quint8 module_number; // the parent module's
     quint8 settings_needed = 1;
+    int settings_answer_size = 0; // the settings block's length, 0 while not known
     link_context* context;
     void* owner_data;
     QString name;

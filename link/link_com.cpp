@@ -87,11 +87,14 @@ bool link_com::send(const quint8* packet, unsigned length) {
 int link_com::receive(quint8* area) {
     if (!port.isOpen())
         return 0;
+    // As on TCP: what the system holds now, not only what the event loop has taken in so far.
+    port.waitForReadyRead(0);
     quint8 buf[serial_frame::max_read];
     const qint64 n = port.read(reinterpret_cast<char*>(buf), sizeof buf);
     if (n <= 0)
         return 0;
-    // A full read is no frame; what is left of it would only spoil the next answer.
+    // A full read is no frame; what is left of it would only spoil the next answer. Clearing the
+    // input drops the system's queue too, not only Qt's buffer.
     if (n == sizeof buf)
         port.clear(QSerialPort::Input);
     return serial_frame::parse(buf, int(n), address, area);

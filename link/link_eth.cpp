@@ -94,6 +94,11 @@ bool link_eth::write_frame(const QByteArray& frame) {
     return written == frame.size();
 }
 
+bool link_eth::take_in() {
+    // With no wait the socket only looks: nothing there is a time-out, which leaves it connected.
+    return socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(0);
+}
+
 bool link_eth::send(const quint8* packet, unsigned length) {
     if (socket.state() != QAbstractSocket::ConnectedState)
         return false;
@@ -117,13 +122,23 @@ bool link_eth::send(const quint8* packet, unsigned length) {
 int link_eth::receive(quint8* area) {
     if (socket.state() != QAbstractSocket::ConnectedState)
         return 0;
+    // Qt fills its own buffer only when the event loop gets to the socket, which a long paint in the
+    // same pass can put off past this tick: take in what the system holds now, without waiting.
+    take_in();
     quint8 buf[serial_frame::max_read];
     const qint64 n = socket.read(reinterpret_cast<char*>(buf), sizeof buf);
     if (n <= 0)
         return 0;
-    // A full read is no frame; what is left of it would only spoil the next answer.
-    if (n == sizeof buf)
+    // A full read is no frame; what is left of it would only spoil the next answer. A peer that
+    // keeps sending is not followed for ever: what comes after these rounds waits for the next tick.
+    if (n == sizeof buf) {
+        for (int round = 0; round < 16; ++round) {
+            socket.skip(socket.bytesAvailable());
+            if (!take_in())
+                break;
+        }
         socket.skip(socket.bytesAvailable());
+    }
     switch (protocol) {
     case 0:
         return serial_frame::parse(buf, int(n), address, area);

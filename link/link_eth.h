@@ -48,6 +48,8 @@ public:
 
 private:
     bool write_frame(const QByteArray& frame);
+    // Moves what the system already holds for the socket into its buffer; true when it brought any.
+    bool take_in();
 
     QTcpSocket socket;
     QHostAddress host;

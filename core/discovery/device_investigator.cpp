@@ -10,8 +10,19 @@ quint16 word_at(const quint8* p) {
 
 const char* const unknown_text = "неизвестно";
 
-// The query of each odd state, by state / 2.
+// The query of each odd state, by state / 2, and the longest answer it may bring.
 const quint8 query_command[11] = {21, 23, 22, 24, 31, 32, 20, 0, 1, 2, 20};
+const quint8 query_answer[11] = {2,
+                                 2,
+                                 2,
+                                 device_info::serial_bytes,
+                                 device_info::modification_bytes,
+                                 3 + device_info::version_text_bytes,
+                                 1,
+                                 2,
+                                 1,
+                                 2,
+                                 4};
 
 // Answers to the queries about the device as a whole (with the not-supported forms of 31 and 32).
 bool is_description_answer(quint8 command) {
@@ -66,25 +77,32 @@ device_info Cdevice_invetigator::description() const {
 }
 
 void Cdevice_invetigator::execute_command(const command_data& cmd) {
-    if (context)
-        context->tx.add_record(module_index, cmd.command, cmd.data, cmd.length);
+    execute_command(cmd, 1);
 }
 
-void Cdevice_invetigator::send_query() {
+bool Cdevice_invetigator::execute_command(const command_data& cmd, int answer_size) {
+    return context && context->queue(module_index, cmd.command, cmd.data, cmd.length, answer_size) ==
+                          link_context::queued;
+}
+
+bool Cdevice_invetigator::send_query() {
     command_data query;
-    query.command = query_command[(discovery_state - 1) / 2];
+    const int step = (discovery_state - 1) / 2;
+    query.command = query_command[step];
     if (discovery_state == 19) { // the submodule type query names the submodule
         query.length = 1;
         query.data = &submodule_index;
     }
-    execute_command(query);
+    return execute_command(query, query_answer[step]);
 }
 
 void Cdevice_invetigator::periodic_request() {
     if (discovery_state <= 0 || discovery_state > 22)
         return;
     if (discovery_state % 2 == 1) {
-        send_query();
+        // A query that did not go out (no room in this packet) goes out on a later tick.
+        if (!send_query())
+            return;
         ++discovery_state;
         wait_ticks = 0;
     } else if (wait_ticks >= wait_limit) {

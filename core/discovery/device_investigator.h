@@ -54,6 +54,8 @@ public:
     // Queues a query for the module being asked about; logs nothing, a query that does not fit
     // is repeated when its wait runs out.
     void execute_command(const command_data& cmd) override;
+    // The same for a query whose answer may be `answer_size` bytes; true when it is in the packet.
+    bool execute_command(const command_data& cmd, int answer_size);
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
     const QString& get_name() override { return name; }
@@ -72,7 +74,7 @@ public:
     device_info description() const;
 
 private:
-    void send_query();
+    bool send_query();
     // The module factory: builds the current module, its tab and its submodules, then goes on
     // with the next module or finishes.
     void create_module();

@@ -48,7 +48,7 @@ harness::harness() {
     event_log::instance().reset();
     context.device = &structure;
     context.connection_state = link_context::connected;
-    context.tx.attach(context.tx_bytes, packet_buffer::max_size, true);
+    context.start_request();
     context.rx.attach(context.rx_bytes, packet_buffer::max_size, false);
 }
 
@@ -123,7 +123,7 @@ QByteArray harness::tx_packet() const {
 }
 
 void harness::clear_queue() {
-    context.tx.attach(context.tx_bytes, packet_buffer::max_size, true);
+    context.start_request();
 }
 
 void harness::fill_queue(int free_bytes) {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QVector>
+#include <QtTest>
 #include <initializer_list>
 
 namespace zrb_test {
@@ -34,6 +35,24 @@ struct log_line {
     bool operator==(const log_line& o) const { return text == o.text && level == o.level; }
     bool operator!=(const log_line& o) const { return !(*this == o); }
 };
+
+// Fails the running test when the device left answers out of a packet for lack of room or the
+// program got an answer longer than its request declared, unless `allowed`.
+template <class Device>
+void check_answer_room(const Device& device, const link_context& context, bool allowed) {
+    if (allowed || QTest::currentTestFailed())
+        return;
+    if (device.left_out() > 0)
+        QTest::qFail(
+            qPrintable(QStringLiteral("the device left %1 answer(s) out for lack of room (see stderr)")
+                           .arg(device.left_out())),
+            __FILE__, __LINE__);
+    else if (context.answers_over_declared > 0)
+        QTest::qFail(
+            qPrintable(QStringLiteral("%1 answer(s) longer than their request declared (see the warnings)")
+                           .arg(context.answers_over_declared)),
+            __FILE__, __LINE__);
+}
 
 // Readable QCOMPARE failures.
 char* toString(const record& r);

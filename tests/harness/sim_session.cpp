@@ -1,5 +1,7 @@
 #include "tests/harness/sim_session.h"
 
+#include "tests/harness/harness.h"
+
 #include "link/link_com.h"
 #include "link/link_eth.h"
 
@@ -26,6 +28,7 @@ sim_session::sim_session(const zrb_sim::device_profile& profile, transport how)
 }
 
 sim_session::~sim_session() {
+    check_answer_room(device, context, answers_may_overflow);
     structure.delete_modules();
     if (link)
         link->close();

@@ -47,6 +47,10 @@ public:
     poll_loop loop;
     Cdevice_invetigator* discovery = nullptr;
 
+    // The test wants answers left out for lack of room (or longer than their request declared);
+    // otherwise any such answer fails the test when the fixture goes.
+    bool answers_may_overflow = false;
+
 private:
     void settle();
     qint64 bytes_waiting() const;

@@ -1,5 +1,7 @@
 #include "tests/harness/window_fixture.h"
 
+#include "tests/harness/harness.h"
+
 #include "link/link_eth.h"
 
 #include <QComboBox>
@@ -32,6 +34,8 @@ window_fixture::window_fixture(const zrb_sim::device_profile& profile, int proto
 }
 
 window_fixture::~window_fixture() {
+    if (window && dev)
+        check_answer_room(*dev, window->get_context(), answers_may_overflow);
     window.reset(); // modules and link first, while the device still stands
     server.reset();
 }

@@ -77,6 +77,10 @@ public:
     MainWindow& main_window() { return *window; }
     link_context& context() { return window->get_context(); }
 
+    // The test wants answers left out for lack of room (or longer than their request declared);
+    // otherwise any such answer fails the test when the fixture goes.
+    bool answers_may_overflow = false;
+
 private:
     bool socket_ready() const;
     qint64 bytes_waiting() const;

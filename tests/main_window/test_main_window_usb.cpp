@@ -177,6 +177,36 @@ private slots:
         }
     }
 
+    // With the sensor's reading asked for on every tick, every other tab still gets its answers:
+    // the device never leaves one out of a report, no answer is longer than its request said.
+    void every_tab_gets_its_answers_beside_the_sensor() {
+        const zrb_sim::device_profile profile = zrb_sim::device_profile::demo();
+        connect_to_simulated(profile);
+        const QString done = QStringLiteral("Структура устройства определена");
+        for (int i = 0; i < 400 && !log_lines().contains(done); ++i)
+            tick();
+        QVERIFY(log_lines().contains(done));
+        auto* tabs = widget<QTabWidget>("CtrlSwitch_TabBx");
+        int sensor = -1;
+        for (int i = 0; i < profile.modules.size(); ++i)
+            if (profile.modules.at(i).type_code() == 1)
+                sensor = i;
+        QVERIFY(sensor >= 0);
+        dev->module(sensor).state = 0;
+        window->get_structure().current_module = quint8(sensor);
+        for (int i = 0; i < 20; ++i)
+            tick();
+        for (int t = 0; t < tabs->count(); ++t) {
+            tabs->setCurrentIndex(t);
+            for (int i = 0; i < 60; ++i)
+                tick();
+        }
+        QCOMPARE(dev->left_out(), 0);
+        QCOMPARE(ctx().answers_over_declared, 0);
+        for (const QString& line : log_lines())
+            QVERIFY2(!line.contains(QStringLiteral("не удалось")), qPrintable(line));
+    }
+
     // The answer walk ends with the report's 250 bytes, whatever its count and length bytes
     // promise: what lies in the receive area beyond them (an older, longer answer) is never
     // delivered. The model code (21) reaches discovery in every case.

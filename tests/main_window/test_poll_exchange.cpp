@@ -193,7 +193,7 @@ private slots:
     void own_timer_keeps_one_answer_per_read() {
         // The device answers well within the interval, but later than a tick that starts a
         // few milliseconds after the previous send would look.
-        const int interval = 80;
+        const int interval = 10;
         const int answer_delay = 8;
         busy_cores busy(30);
         QVERIFY(busy.count() > 0);
@@ -248,6 +248,39 @@ private slots:
         QVERIFY(timer->isActive());
         log_event(QStringLiteral("проверка"), 1);
         QTRY_VERIFY_WITH_TIMEOUT(log_lines().contains(QStringLiteral("проверка")), 3000);
+    }
+
+    // An answer already in the socket is read by the next tick even when that tick runs in the same
+    // event-loop pass as a task longer than the interval (as a long paint does), before Qt itself
+    // has looked at the socket: no packet is counted as lost, discovery never retries.
+    void answer_in_the_socket_is_read_after_a_long_task() {
+        device_process device(0);
+        const quint16 port = device.port();
+        QVERIFY2(port != 0, device.output.constData());
+        QTimer* timer = window->get_poll_timer();
+        QCOMPARE(timer->interval(), 10);
+
+        // Right after every third send, a 15 ms task waits behind a zero timer.
+        int ticks = 0;
+        QObject other_work;
+        connect(timer, &QTimer::timeout, &other_work, [&] {
+            if (ctx().link->state != link_base::opened || ++ticks % 3 != 0)
+                return;
+            QTimer::singleShot(0, &other_work, [] {
+                QElapsedTimer held;
+                held.start();
+                while (held.elapsed() < 15) {
+                }
+            });
+        });
+
+        connect_to(port, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(log_lines().contains(discovered), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(ctx().packets_total >= 900, 60000);
+        const QStringList lines = log_lines();
+        for (const QString& line : lines)
+            QVERIFY2(!line.startsWith(retry_prefix), qPrintable(lines.join('\n')));
+        QCOMPARE(ctx().packets_failed, 0);
     }
 
     // The request packet is as large as the link in use can send: a settings block that does not

@@ -1,5 +1,7 @@
 #include "tests/sim/sim_device.h"
 
+#include <cstdio>
+
 #include <QStringList>
 #include <algorithm>
 
@@ -297,14 +299,21 @@ QByteArray device::process(const QByteArray& request_packet, int ceiling, frame_
     return answer;
 }
 
-QByteArray device::answer_packet(const QVector<answer_record>& answers, int ceiling) const {
+QByteArray device::answer_packet(const QVector<answer_record>& answers, int ceiling) {
     ceiling = qBound(1, ceiling, 255);
     QByteArray p(1, '\0');
     int count = 0;
     for (const answer_record& a : answers) {
         const int length = a.payload.size() + 3;
-        if (length > 254 || p.size() + length > ceiling)
-            continue; // a device leaves out what does not fit
+        if (length > 254 || p.size() + length > ceiling) {
+            // A device leaves out what does not fit; here it is said, for the program asked for it.
+            ++left_out_;
+            std::fprintf(
+                stderr,
+                "zrb_sim: answer of module %d to command %d left out: %d bytes do not fit (%d of %d used)\n",
+                a.module, a.command, length, int(p.size()), ceiling);
+            continue;
+        }
         p.append(char(length));
         p.append(char(a.module));
         p.append(char(a.command));

@@ -21,7 +21,7 @@ constexpr quint8 not_supported_flag = 0x80; // answer code of a query the device
 // Largest answer packet each link carries.
 constexpr int serial_ceiling = 250; // serial line and TCP protocol 0
 constexpr int tcp_ceiling = 246;    // TCP protocol 1
-constexpr int usb_ceiling = 249;    // one USB report
+constexpr int usb_ceiling = 250;    // one USB report
 
 struct request_record {
     quint8 module = 0;
@@ -96,6 +96,10 @@ public:
 
     // Frames and packets counted and ignored (the servers add the frames they drop).
     int malformed() const { return malformed_; }
+    // Answer records left out of their packet for lack of room (each also written on stderr): a
+    // program that asks for more than one answer packet carries. Tests fail on any unless they want it.
+    int left_out() const { return left_out_; }
+    void clear_left_out() { left_out_ = 0; }
     void add_malformed(int n = 1) { malformed_ += n; }
     // Request packets handed to process() so far (the index of the next one).
     quint64 frames() const { return frames_; }
@@ -154,7 +158,7 @@ private:
     std::optional<answer_record> execute(const request_record& r);
     std::optional<answer_record> device_query(module_state& m, const request_record& r);
     std::optional<answer_record> canned(module_state& m, const request_record& r);
-    QByteArray answer_packet(const QVector<answer_record>& answers, int ceiling) const;
+    QByteArray answer_packet(const QVector<answer_record>& answers, int ceiling);
 
     device_profile profile_;
     QVector<module_state> modules_;
@@ -164,6 +168,7 @@ private:
     std::function<std::optional<fault>(quint64)> schedule_;
     std::function<void(const QByteArray&, const QByteArray&)> observer_;
     int malformed_ = 0;
+    int left_out_ = 0;
     quint64 frames_ = 0;
     bool recording_ = true;
 };

@@ -327,8 +327,8 @@ private slots:
         // One record of block + 3 bytes after the count byte.
         QTest::newRow("serial, 250 exactly") << 246 << serial_ceiling << true;
         QTest::newRow("serial, one over") << 247 << serial_ceiling << false;
-        QTest::newRow("usb, 249 exactly") << 245 << usb_ceiling << true;
-        QTest::newRow("usb, one over") << 246 << usb_ceiling << false;
+        QTest::newRow("usb, 250 exactly") << 246 << usb_ceiling << true;
+        QTest::newRow("usb, one over") << 247 << usb_ceiling << false;
         QTest::newRow("tcp protocol 1, 246 exactly") << 242 << tcp_ceiling << true;
         QTest::newRow("tcp protocol 1, one over") << 243 << tcp_ceiling << false;
         QTest::newRow("largest record in a 255-byte packet") << 251 << 255 << true;

@@ -1,0 +1,104 @@
+// The answers asked for in one packet fit the link's answer packet: with the sensor polling on every
+// tick, every other tab of the demo device still loads within a few ticks, over each link, and the
+// device never has to leave an answer out (the fixtures fail a test on any such answer).
+#include "tests/harness/sim_session.h"
+#include "tests/harness/window_fixture.h"
+
+#include <QHash>
+#include <QTabWidget>
+#include <QtTest>
+
+using zrb_sim::device_profile;
+
+namespace {
+
+constexpr int ticks_per_tab = 60;
+
+int module_of_type(const device_profile& p, quint8 type) {
+    for (int i = 0; i < p.modules.size(); ++i)
+        if (p.modules.at(i).type_code() == type)
+            return i;
+    return -1;
+}
+
+// What a tab's period in the log must not show: a line repeated past what pacing makes of it (a
+// request asked for again and again because its answer never comes), a settings request that is
+// never answered, or a failed fetch.
+QString fault_in(const QStringList& period) {
+    QHash<QString, int> seen;
+    for (const QString& line : period)
+        if (++seen[line] > 3)
+            return QStringLiteral("repeated: ") + line;
+    const QString asked = QStringLiteral(":  обновление настроек модуля...");
+    for (int i = 0; i < period.size(); ++i) {
+        if (!period.at(i).endsWith(asked))
+            continue;
+        const QString name = period.at(i).left(period.at(i).size() - asked.size());
+        if (!period.mid(i).contains(name + QStringLiteral(":  настройки модуля обновлены")))
+            return QStringLiteral("never answered: ") + period.at(i);
+    }
+    for (const QString& line : period)
+        if (line.contains(QStringLiteral("не удалось")) || line.contains(QStringLiteral("не помещается")))
+            return QStringLiteral("failed: ") + line;
+    return {};
+}
+
+} // namespace
+
+class test_answer_room : public QObject {
+    Q_OBJECT
+
+private slots:
+    void every_tab_loads_beside_the_sensor_data() {
+        QTest::addColumn<int>("protocol");
+        QTest::newRow("tcp, serial frame") << 0;
+        QTest::newRow("tcp, header frame") << 1;
+    }
+    void every_tab_loads_beside_the_sensor() {
+        QFETCH(int, protocol);
+        const device_profile demo = device_profile::demo();
+        zrb_test::window_fixture f(demo, protocol);
+        QVERIFY(f.connect_and_discover());
+        const int sensor = module_of_type(demo, 1);
+        QVERIFY(sensor >= 0);
+        QVERIFY(f.show_module(quint8(sensor)));
+        QVERIFY(f.switch_on(quint8(sensor)));
+        f.tick(20);
+        QVERIFY(!f.requests(sensor, 21).isEmpty()); // the sensor's reading goes out on every tick
+
+        auto* tabs = f.widget<QTabWidget>("CtrlSwitch_TabBx");
+        QVERIFY(tabs);
+        for (int i = 0; i < tabs->count(); ++i) {
+            const int before = f.log_lines().size();
+            tabs->setCurrentIndex(i);
+            f.tick(ticks_per_tab);
+            const QStringList period = f.log_lines().mid(before);
+            const QString fault = fault_in(period);
+            QVERIFY2(fault.isEmpty(), qPrintable(tabs->tabText(i) + QStringLiteral(": ") + fault));
+        }
+        QCOMPARE(f.device().left_out(), 0);
+    }
+
+    // The same exchange over the serial line, without the window: every module's turn as the shown one.
+    void every_module_loads_over_the_serial_line() {
+        const device_profile demo = device_profile::demo();
+        zrb_test::sim_session s(demo, zrb_test::sim_session::serial_line);
+        QVERIFY(s.open());
+        s.discover();
+        QVERIFY(s.run_until([&] { return s.discovery->state() == 0; }, 600) >= 0);
+        const int sensor = module_of_type(demo, 1);
+        QVERIFY(sensor >= 0);
+        s.device.module(sensor).state = 0;
+        s.structure.current_module = quint8(sensor);
+        s.tick(20);
+        for (int m = 0; m < s.structure.modules.size() - 1; ++m) {
+            s.structure.current_module = quint8(m);
+            s.tick(ticks_per_tab);
+        }
+        QCOMPARE(s.device.left_out(), 0);
+        QCOMPARE(s.context.answers_over_declared, 0);
+    }
+};
+
+QTEST_MAIN(test_answer_room)
+#include "test_answer_room.moc"
