@@ -1,6 +1,7 @@
 // The record ceiling against the simulated device over each link: a settings block of exactly the
 // ceiling comes back in the same answer packet as the poll loop's state and mode answers; one byte
-// more does not fit and the device leaves it out.
+// more does not fit beside them, so the program asks for it in a packet that leaves it room and the
+// device never has to leave it out.
 #include "core/module_base.h"
 #include "core/record_ceiling.h"
 #include "core/wire.h"
@@ -12,19 +13,21 @@ using zrb_test::sim_session;
 
 namespace {
 
-// Asks for its settings block on every tick and notes the length of every block answer.
+// Asks for its settings block of `size` bytes on every tick and notes the length of every block answer.
 class block_probe : public __zrb_module::CZRB_module_base {
 public:
-    block_probe(link_context* c) : CZRB_module_base(QStringLiteral("Проба"), 0x0A03, 10, c, 0, nullptr) {}
+    block_probe(link_context* c, int size)
+        : CZRB_module_base(QStringLiteral("Проба"), 0x0A03, 10, c, 0, nullptr), size(size) {}
     void process_answer(const command_data& a) override {
         if (a.command == 7)
             lengths.append(a.length);
         else
             standard_answer(a);
     }
-    void periodic_request() override { queue(7); }
+    void periodic_request() override { queue(7, nullptr, 0, size); }
     void gui_update() override {}
     QVector<int> lengths;
+    int size;
 };
 
 } // namespace
@@ -52,16 +55,22 @@ private slots:
             sim_session s(p, sim_session::transport(transport));
             QVERIFY(s.open());
             QCOMPARE(record_ceiling::of(&s.context), ceiling);
-            auto* probe = new block_probe(&s.context);
+            auto* probe = new block_probe(&s.context, ceiling + extra);
             s.structure.modules.append(probe);
             QVERIFY(s.run_until([&] { return probe->get_state() == 0; }, 10) >= 0);
             s.tick(); // from here on every packet asks 3, 5 and 7
             probe->lengths.clear();
             s.tick(3);
-            if (extra == 0)
+            if (extra == 0) {
                 QCOMPARE(probe->lengths, (QVector<int>{ceiling, ceiling, ceiling}));
-            else
-                QVERIFY(probe->lengths.isEmpty());
+            } else {
+                // It goes out in every other packet, where the mode query waits for the next one.
+                s.tick(3);
+                QVERIFY(probe->lengths.size() >= 2);
+                for (int length : probe->lengths)
+                    QCOMPARE(length, ceiling + 1);
+            }
+            QCOMPARE(s.device.left_out(), 0);
             QVERIFY(!s.device.received().isEmpty());
         }
     }

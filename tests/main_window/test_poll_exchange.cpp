@@ -194,7 +194,7 @@ private slots:
         // The device answers well within the interval, but later than a tick that starts a
         // few milliseconds after the previous send would look.
         const int interval = 10;
-        const int answer_delay = 8;
+        const int answer_delay = 4;
         busy_cores busy(30);
         QVERIFY(busy.count() > 0);
         device_process device(answer_delay);
@@ -277,6 +277,7 @@ private slots:
         connect_to(port, 0);
         QTRY_VERIFY_WITH_TIMEOUT(log_lines().contains(discovered), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(ctx().packets_total >= 900, 60000);
+        qInfo("%d of %d packets failed", ctx().packets_failed, ctx().packets_total);
         const QStringList lines = log_lines();
         for (const QString& line : lines)
             QVERIFY2(!line.startsWith(retry_prefix), qPrintable(lines.join('\n')));

@@ -11,7 +11,9 @@
 class probe_module : public __zrb_module::CZRB_module_base {
 public:
     probe_module(link_context* c, quint8 number, quint16 type_word = 0x0A01, quint8 supported = 10)
-        : CZRB_module_base(QStringLiteral("Проба"), type_word, supported, c, number, nullptr) {}
+        : CZRB_module_base(QStringLiteral("Проба"), type_word, supported, c, number, nullptr) {
+        settings_answer_size = sizeof block;
+    }
     void process_answer(const command_data& a) override { standard_answer(a, block, sizeof block); }
     void periodic_request() override { submodule_tick(); }
     void gui_update() override {}
@@ -28,7 +30,9 @@ public:
     probe_submodule(link_context* c, quint8 parent, int index, QStringList* events,
                     quint16 type_word = 0x0A00)
         : CZRB_submodule_base(QStringLiteral("Подпроба"), type_word, 10, c, parent, nullptr), index(index),
-          events(events) {}
+          events(events) {
+        settings_answer_size = sizeof block;
+    }
     void activate() override {
         CZRB_submodule_base::activate();
         events->append(QStringLiteral("activate %1").arg(index));
