@@ -1,8 +1,8 @@
 #include "app/mainwindow.h"
 
-#include "core/discovery/device_investigator.h"
 #include "core/event_log.h"
 #include "core/module_interface.h"
+#include "discovery/device_investigator.h"
 #include "link/link_com.h"
 #include "link/link_eth.h"
 #include "link/link_usb.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/discovery/device_info.h"
+#include "core/device_info.h"
 #include "core/module_base.h"
 
 // The system module: the device's run state, its control cycle time, storing and loading the

@@ -1,8 +1,8 @@
 // Discovery and the module factory against the simulated device over real links, the poll
 // cycle driven tick by tick.
 
-#include "core/discovery/device_investigator.h"
 #include "core/dummy.h"
+#include "discovery/device_investigator.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/sim_session.h"
 

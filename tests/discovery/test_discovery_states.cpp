@@ -1,6 +1,6 @@
 // Discovery's state machine fed by hand: late and malformed answers, the wait, the text copies.
 
-#include "core/discovery/device_investigator.h"
+#include "discovery/device_investigator.h"
 #include "tests/harness/harness.h"
 
 #include <QTabWidget>

@@ -3,10 +3,10 @@
 // without windows (the state machine is what is fuzzed here; the module windows are built by the
 // soak test's discoveries), so that each input costs microseconds. Those models, placeholders
 // that are off, queue nothing on their ticks: only discovery is ticked.
-#include "core/discovery/device_investigator.h"
 #include "core/dummy.h"
 #include "core/event_log.h"
 #include "core/link_context.h"
+#include "discovery/device_investigator.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/discovery/device_investigator.h"
 #include "core/link_context.h"
+#include "discovery/device_investigator.h"
 #include "link/link_base.h"
 #include "tests/harness/poll_loop.h"
 #include "tests/sim/sim_device.h"

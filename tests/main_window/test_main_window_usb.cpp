@@ -3,9 +3,9 @@
 // next input report, as a device does between two ticks. The poll timer is stopped; each test
 // ticks by hand.
 #include "app/mainwindow.h"
-#include "core/discovery/device_investigator.h"
 #include "core/event_log.h"
 #include "core/module_interface.h"
+#include "discovery/device_investigator.h"
 #include "link/link_usb.h"
 #include "tests/link_usb/fake_hidapi.h"
 #include "tests/sim/sim_device.h"

@@ -2,8 +2,8 @@
 // drops, delays, duplicates, corrupts and splits its answers on a fixed schedule. The counters
 // and the loss/restore messages must match exactly what the schedule injected.
 #include "app/mainwindow.h"
-#include "core/discovery/device_investigator.h"
 #include "core/event_log.h"
+#include "discovery/device_investigator.h"
 #include "link/link_eth.h"
 #include "tests/sim/sim_device.h"
 #include "tests/sim/sim_server.h"

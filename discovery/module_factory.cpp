@@ -2,11 +2,11 @@
 // A type, customer id or submodule code it does not know gets a model without a window that
 // answers the common requests.
 
-#include "core/discovery/module_factory.h"
+#include "discovery/module_factory.h"
 
-#include "core/discovery/device_investigator.h"
 #include "core/dummy.h"
 #include "core/event_log.h"
+#include "discovery/device_investigator.h"
 #include "modules/ethernet/module_ethernet_wnd.h"
 #include "modules/func_remap/module_func_remap_wnd.h"
 #include "modules/gmachine/module_g_code_wnd.h"

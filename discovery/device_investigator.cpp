@@ -1,7 +1,7 @@
-#include "core/discovery/device_investigator.h"
+#include "discovery/device_investigator.h"
 
-#include "core/discovery/module_factory.h"
 #include "core/event_log.h"
+#include "discovery/module_factory.h"
 
 namespace {
 quint16 word_at(const quint8* p) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/discovery/device_info.h"
+#include "core/device_info.h"
 #include "core/link_context.h"
 #include "core/module_interface.h"
 
