@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     link_context ctx;
     device_structure structure;
     ctx.device = &structure;
-    ctx.tx.attach(ctx.tx_bytes, packet_buffer::max_size, true);
+    ctx.start_request();
     auto* discovery = new Cdevice_invetigator(&ctx, nullptr, &structure.reserved);
     discovery->set_model_builder(model_of);
     structure.add_module(discovery);
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QVector<__zrb_module::CZRB_module_interface*>& modules = structure.modules;
         if (module < modules.size() && modules.at(module))
             modules.at(module)->process_answer(a);
-        ctx.tx.attach(ctx.tx_bytes, packet_buffer::max_size, true);
+        ctx.start_request();
         discovery->periodic_request(); // always the last entry
         drain_log();
     }

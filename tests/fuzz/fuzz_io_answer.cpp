@@ -30,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static device_structure device;
     static link_context ctx;
     ctx.device = &device;
-    ctx.tx.attach(ctx.tx_bytes, 255, true);
+    ctx.start_request();
     {
         fuzz_io m(quint16(version << 8 | 3), &ctx, 0, nullptr);
         for_each_answer(data, size, 1, payload, max_records, [&](const command_data& a) {
             m.process_answer(a);
             m.periodic_request();
             m.gui_update();
-            ctx.tx.attach(ctx.tx_bytes, 255, true);
+            ctx.start_request();
             drain_log();
         });
     }

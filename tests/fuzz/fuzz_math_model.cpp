@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static link_context ctx;
     static device_structure structure;
     ctx.device = &structure;
-    ctx.tx.attach(ctx.tx_bytes, 255, true);
+    ctx.start_request();
     structure.current_module = 0;
     __zrb_m_math::CZRB_math m(0x0A0C, &ctx, 0, nullptr);
     size_t pos = 0;
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 __builtin_trap(); // a rejected formula must leave the program as it was
         } else {
             m.periodic_request();
-            ctx.tx.attach(ctx.tx_bytes, 255, true);
+            ctx.start_request();
         }
         while (event_log::instance().take(e)) {
         }

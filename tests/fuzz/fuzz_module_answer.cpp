@@ -31,7 +31,7 @@ constexpr int max_records = 64;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_setup_once();
     static link_context ctx;
-    ctx.tx.attach(ctx.tx_bytes, 255, true);
+    ctx.start_request();
     {
         fuzz_module m(&ctx);
         for (int i = 0; i < 3; ++i)
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for_each_answer(data, size, 0, payload, max_records, [&](const command_data& a) {
             m.process_answer(a);
             m.periodic_request();
-            ctx.tx.attach(ctx.tx_bytes, 255, true);
+            ctx.start_request();
             drain_log();
         });
     }

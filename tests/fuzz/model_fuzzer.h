@@ -51,7 +51,7 @@ int run_model(const uint8_t* data, size_t size, Make make, Act act) {
     device_structure structure;
     ctx.device = &structure;
     ctx.connection_state = link_context::connected;
-    ctx.tx.attach(ctx.tx_bytes, packet_buffer::max_size, true);
+    ctx.start_request();
     std::unique_ptr<M> model(make(&ctx));
     static const quint8 filler[251] = {};
     event_log_entry e;
@@ -75,7 +75,7 @@ int run_model(const uint8_t* data, size_t size, Make make, Act act) {
         else
             model->process_answer(a);
         for (int t = 0; t < (control & 3); ++t) {
-            ctx.tx.attach(ctx.tx_bytes, packet_buffer::max_size, true);
+            ctx.start_request();
             if (control & 4) {
                 const int room = int(packet_buffer::max_size) - 1 - (control & 0x38) - 3;
                 if (room >= 0)

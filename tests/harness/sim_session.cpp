@@ -18,7 +18,7 @@ sim_session::sim_session(const zrb_sim::device_profile& profile, transport how)
     : device(profile), loop(context, nullptr), how(how) {
     zrb_sim::install_behaviours(device);
     context.device = &structure;
-    context.tx.attach(context.tx_bytes, packet_buffer::max_size, true);
+    context.start_request();
     context.rx.attach(context.rx_bytes, packet_buffer::max_size, false);
     loop.settle = [this] { settle(); };
     device.set_observer([this](const QByteArray&, const QByteArray& answer) {

@@ -51,13 +51,23 @@ class test_answer_room : public QObject {
 private slots:
     void every_tab_loads_beside_the_sensor_data() {
         QTest::addColumn<int>("protocol");
-        QTest::newRow("tcp, serial frame") << 0;
-        QTest::newRow("tcp, header frame") << 1;
+        QTest::addColumn<int>("lost_every"); // every N-th answer lost, 0: none
+        QTest::newRow("tcp, serial frame") << 0 << 0;
+        QTest::newRow("tcp, header frame") << 1 << 0;
+        // One answer in fifty lost, as on a busy PC: each fetch asks once more and still loads.
+        QTest::newRow("tcp, one answer in 50 lost") << 0 << 50;
     }
     void every_tab_loads_beside_the_sensor() {
         QFETCH(int, protocol);
+        QFETCH(int, lost_every);
         const device_profile demo = device_profile::demo();
         zrb_test::window_fixture f(demo, protocol);
+        if (lost_every > 0)
+            f.device().set_frame_schedule([lost_every](quint64 frame) -> std::optional<zrb_sim::fault> {
+                if (frame % quint64(lost_every) == quint64(lost_every - 1))
+                    return zrb_sim::fault::no_answer;
+                return std::nullopt;
+            });
         QVERIFY(f.connect_and_discover());
         const int sensor = module_of_type(demo, 1);
         QVERIFY(sensor >= 0);
