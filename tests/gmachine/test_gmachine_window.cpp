@@ -5,6 +5,7 @@
 #include "tests/harness/window_fixture.h"
 #include "tests/sim/modules/gmachine.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -317,6 +318,80 @@ private slots:
         QVERIFY(f->run_until([&] { return module_lines().count(success) > before; }, 300) >= 0);
         QCOMPARE(device->memory, expected_image(texts, 256, 16));
     }
+    // The settings page: each editor writes its own bytes of the 32-byte block, and only them;
+    // the bytes the program does not interpret go back as read. Before each row "Обновить" reads
+    // the device's block afresh (and the editors show it), after the edit "Установить" must send
+    // it with exactly the row's bytes changed.
+    void settings_editors_write_their_own_bytes() {
+        struct row {
+            const char* editor; // a combo (index), a spin box (value) or a check box (toggled)
+            int axis;           // selected in "Ось:"
+            int value;
+            int at;
+            QByteArray bytes;
+        };
+        const QVector<row> rows{
+            {"Gmachine_Settings_Cycles_SpnBx", 0, 60000, 0, "\x60\xEA"},
+            {"Gmachine_Settings_AutoStartPause_SpnBx", 0, 10000, 2, "\x10\x27"},
+            {"Gmachine_Settings_AxisType_CmbBx", 0, 2, 16, "\x02"},
+            {"Gmachine_Settings_AxisAddr_CmbBx", 0, 4, 17, "\x04"},
+            {"Gmachine_Settings_AxisAddr_CmbBx", 1, 0, 19, QByteArray(1, '\0')},
+            {"Gmachine_Settings_AxisType_CmbBx", 2, 0, 20, QByteArray(1, '\0')},
+            {"Gmachine_Settings_AxisType_CmbBx", 5, 1, 26, "\x01"},
+            {"Gmachine_Settings_AxisAddr_CmbBx", 5, 3, 27, "\x03"},
+            {"Gmachine_Settings_RefCap_CmbBx", 0, 0, 28, QByteArray(1, '\0')},
+            {"Gmachine_Settings_AutoStart_ChkBx", 0, 1, 29, "\x01"},
+        };
+        // Cycles 3, pause 500, axes Х 1/1, Y 1/2, Z 1/3, search "Никогда", the opaque bytes marked.
+        const QByteArray block = QByteArray::fromHex("0300f401"
+                                                     "a1a2a3a4a5a6a7a8a9aaabac"
+                                                     "010101020103000000000000"
+                                                     "0200"
+                                                     "cdef");
+        device_profile p = device_profile::demo();
+        p.modules[gmachine_number(p)].settings = block;
+        QVERIFY(open(p));
+        get<QPushButton>("GMachine_OptionFieldSwitch_Btn")->click();
+        QCOMPARE(get<QStackedWidget>("GMachine_OptionsFields_StcWdg")->currentIndex(), 1);
+        auto model_block = [&] { return QByteArray(reinterpret_cast<const char*>(&w->settings), 32); };
+        QCOMPARE(model_block(), block);
+        for (const row& r : rows) {
+            const QString what = QStringLiteral("%1 of axis %2").arg(QLatin1String(r.editor)).arg(r.axis);
+            // Something else in the model, the device's block in the editors after "Обновить".
+            w->settings.cycles = 9;
+            f->device().module(n).settings = block;
+            f->clear_requests();
+            get<QPushButton>("Gmachine_Settings_Upd_Btn")->click();
+            QVERIFY2(f->run_until([&] { return model_block() == block; }, 5) >= 0, qPrintable(what));
+            QCOMPARE(f->requests(n, 7).size(), 1);
+            get<QComboBox>("Gmachine_Settings_Axis_CmbBx")->setCurrentIndex(r.axis);
+            f->tick();
+            QCOMPARE(get<QSpinBox>("Gmachine_Settings_Cycles_SpnBx")->value(), 3);
+            QCOMPARE(get<QSpinBox>("Gmachine_Settings_AxisAddr_CmbBx")->value(),
+                     int(quint8(block.at(17 + 2 * r.axis))));
+            QWidget* editor = get<QWidget>(r.editor);
+            if (auto* c = qobject_cast<QComboBox*>(editor))
+                c->setCurrentIndex(r.value);
+            else if (auto* s = qobject_cast<QSpinBox*>(editor))
+                s->setValue(r.value);
+            else if (auto* b = qobject_cast<QCheckBox*>(editor))
+                b->setChecked(r.value != 0);
+            f->tick(2); // the edit stays through refreshes
+            f->clear_requests();
+            get<QPushButton>("Gmachine_Settings_Set_Btn")->click();
+            f->tick(2);
+            QByteArray expected = block;
+            expected.replace(r.at, r.bytes.size(), r.bytes);
+            QVERIFY2(expected != block, qPrintable(what));
+            const auto sent = f->requests(n, 8);
+            QVERIFY2(sent.size() == 1, qPrintable(what));
+            QVERIFY2(sent.first().payload == expected,
+                     qPrintable(what + ": " + sent.first().payload.toHex(' ')));
+            QCOMPARE(f->device().module(n).settings, expected);
+            QVERIFY(logged(QStringLiteral("настройки изменены")));
+        }
+    }
+
     void manual_frames_temporary_parameters_and_switching_off() {
         QVERIFY(open(device_profile::demo()));
         set_two_programs();

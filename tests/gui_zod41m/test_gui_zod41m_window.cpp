@@ -70,6 +70,7 @@ private slots:
     void initTestCase() { Q_INIT_RESOURCE(zrb_demo); }
     void fetch_reads_block_and_strings();
     void edits_are_written_byte_for_byte();
+    void each_editor_writes_its_own_bytes();
     void wait_limits();
     void refused_geometries_and_counts_data();
     void refused_geometries_and_counts();
@@ -202,6 +203,96 @@ void test_gui_zod41m_window::edits_are_written_byte_for_byte() {
     f.tick(3);
     QVERIFY(f.requests(gui, 8).isEmpty());
     QVERIFY(logged(f, "пользовательские строки не помещаются"));
+}
+
+// Every editor of the main-screen and element pages writes its own bytes of the block, and only
+// them: before each row the device's block is read back fresh with "Обновить", after the edit
+// "Установить" must send it with exactly the row's bytes changed. The line element is a marker
+// here, so that the marker editors have an element to edit.
+void test_gui_zod41m_window::each_editor_writes_its_own_bytes() {
+    struct row {
+        const char* editor; // a combo (index), a spin box (value) or a check box (toggled)
+        int page;           // 0 main screen, 1 elements
+        int element;        // selected on page 1
+        int value;
+        int at; // in the block: the header at 0, element i at 15 + 13 i
+        QByteArray bytes;
+    };
+    const QVector<row> rows{
+        {"GUI_Settings_DefMode_CmbBx", 0, 0, 1, 0, "\x01"},
+        {"GUI_Settings_DefUnits_CmbBx", 0, 0, 1, 1, "\x01"},
+        {"GUI_Settings_GsysSync_ChBx", 0, 0, 0, 3, QByteArray(1, '\0')},
+        {"GUI_Settings_ModeSync_ChBx", 0, 0, 1, 4, "\x01"},
+        {"GUI_Settings_UnitsSync_ChBx", 0, 0, 1, 5, "\x01"},
+        {"GUI_Settings_RefSync_ChBx", 0, 0, 0, 6, QByteArray(1, '\0')},
+        {"GUI_Settings_HotModeSwitch_ChBx", 0, 0, 0, 7, QByteArray(1, '\0')},
+        {"GUI_Settings_HotUnitsSwitch_ChBx", 0, 0, 1, 8, "\x01"},
+        {"GUI_Settings_DeblinkEna_ChBx", 0, 0, 0, 9, QByteArray(1, '\0')},
+        {"GUI_Settings_Password_SpnBx", 0, 0, 16909060, 10, "\x04\x03\x02\x01"},
+        {"GUI_Settings_Language_CmbBx", 0, 0, 0, 14, QByteArray(1, '\0')},
+        // The number, element 1.
+        {"GUI_Settings_UIElEna_ChkBx", 1, 0, 0, 15, QByteArray(1, '\0')},
+        {"GUI_Settings_UIElType_CmbBx", 1, 0, 3, 16, "\x03"},
+        {"GUI_Settings_UIElX_SpnBx", 1, 0, 127, 17, "\x7F\x00"},
+        {"GUI_Settings_UIElY_SpnBx", 1, 0, 31, 19, "\x1F\x00"},
+        {"GUI_Settings_ValueFont_CmbBx", 1, 0, 2, 21, "\x02"},
+        {"GUI_Settings_ValueShow_CmbBx", 1, 0, 8, 23, "\x08"},
+        {"GUI_Settings_ValueParam_CmbBx", 1, 0, 7, 24, "\x07"},
+        {"GUI_Settings_ValuePoint_SpnBx", 1, 0, 5, 25, "\x05"},
+        {"GUI_Settings_ValueWidth_SpnBx", 1, 0, 12, 26, "\x0C"},
+        {"GUI_Settings_ValueSign_ChkBx", 1, 0, 0, 27, QByteArray(1, '\0')},
+        // The text, element 2; the marker, element 3; the disabled text, element 4.
+        {"GUI_Settings_UIElX_SpnBx", 1, 1, 64, 30, "\x40\x00"},
+        {"GUI_Settings_TextFont_CmbBx", 1, 1, 2, 34, "\x02"},
+        {"GUI_Settings_MarkerFont_CmbBx", 1, 2, 0, 47, QByteArray(1, '\0')},
+        {"GUI_Settings_MarkerType_CmbBx", 1, 2, 0, 48, QByteArray(1, '\0')},
+        {"GUI_Settings_MarkerParam_SpnBx", 1, 2, 200, 49, "\xC8"},
+        {"GUI_Settings_UIElY_SpnBx", 1, 2, 3, 45, "\x03\x00"},
+        {"GUI_Settings_UIElEna_ChkBx", 1, 3, 1, 54, "\x01"},
+    };
+    device_profile p = indicator();
+    p.modules[gui].settings.replace(15 + 26, 13, hex("01 03 00 00 10 00 01 02 05 00 00 00 00"));
+    const QByteArray demo = p.modules[gui].settings;
+    window_fixture f(p);
+    auto* w = loaded(f);
+    QVERIFY(w);
+    auto* pages = f.widget<QStackedWidget>("GUI_Settings_Field_StkWdg");
+    for (const row& r : rows) {
+        const QString what =
+            QStringLiteral("%1 of element %2").arg(QLatin1String(r.editor)).arg(r.element + 1);
+        pages->setCurrentIndex(r.page);
+        f.device().module(gui).settings = demo;
+        const int chunks_read = f.requests(gui, 31).size();
+        f.widget<QPushButton>("GUI_Settings_Upd_Btn")->click();
+        QVERIFY2(
+            f.run_until([&] { return f.requests(gui, 31).size() == chunks_read + 2 && w->sync_state == 0; },
+                        30) >= 0,
+            qPrintable(what));
+        QCOMPARE(w->settings_block(), demo);
+        f.widget<QComboBox>("GUI_Settings_CurUIEl_CmbBx")->setCurrentIndex(r.element);
+        f.tick(2);
+        QWidget* editor = f.widget<QWidget>(r.editor);
+        QVERIFY2(editor && editor->isEnabled(), qPrintable(what));
+        if (auto* c = qobject_cast<QComboBox*>(editor))
+            c->setCurrentIndex(r.value);
+        else if (auto* s = qobject_cast<QSpinBox*>(editor))
+            s->setValue(r.value);
+        else if (auto* b = qobject_cast<QCheckBox*>(editor)) {
+            QVERIFY2(b->isChecked() != (r.value != 0), qPrintable(what));
+            b->setChecked(r.value != 0);
+        }
+        f.tick(2); // the edit stays through refreshes
+        f.clear_requests();
+        f.widget<QPushButton>("GUI_Settings_Set_Btn")->click();
+        QVERIFY2(f.run_until([&] { return w->sync_state == 0; }, 30) >= 0, qPrintable(what));
+        QByteArray expected = demo;
+        expected.replace(r.at, r.bytes.size(), r.bytes);
+        QVERIFY2(expected != demo, qPrintable(what));
+        const auto sent = f.requests(gui, 8);
+        QVERIFY2(sent.size() == 1, qPrintable(what));
+        QVERIFY2(sent.first().payload == expected, qPrintable(what + ": " + sent.first().payload.toHex(' ')));
+        QCOMPARE(f.device().module(gui).settings, expected);
+    }
 }
 
 void test_gui_zod41m_window::wait_limits() {

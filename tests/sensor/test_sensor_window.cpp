@@ -182,6 +182,40 @@ private slots:
         QCOMPARE(f.device().module(demo_sensor).settings.mid(4, 4), QByteArray("\x07\0\0\0", 4));
     }
 
+    // "Обновить" of the axis page reads the device's block anew (command 7): the model and the
+    // inputs take what the device now holds, and "Применить" sends that back.
+    void update_reads_the_device_block_again() {
+        window_fixture f(sensor_device(15, full_block()));
+        module_sensor_wnd* w = open(f);
+        QVERIFY(w);
+        f.tick();
+        __zrb_m_sensor::axis_settings_block changed = full_settings();
+        changed.ka = 2000;
+        changed.kb = 9;
+        changed.axis_rev = 0;
+        changed.g53_offset = 54321;
+        changed.gray_convert = 0;
+        changed.speed_mes_time = 100;
+        f.device().module(demo_sensor).settings = bytes_of(changed);
+        f.tick(2);
+        QCOMPARE(f.widget<QSpinBox>("Axis_KA_SpnBx")->value(), 1000); // nothing read by itself
+        f.clear_requests();
+        f.widget<QPushButton>("Axis_SetUpd_Btn")->click();
+        f.tick(3);
+        QCOMPARE(f.requests(demo_sensor, 7).size(), 1);
+        QCOMPARE(bytes_of(w->get_axis_settings()), bytes_of(changed));
+        QCOMPARE(f.widget<QSpinBox>("Axis_KA_SpnBx")->value(), 2000);
+        QCOMPARE(f.widget<QSpinBox>("Axis_KB_SpnBx")->value(), 9);
+        QCOMPARE(f.widget<QSpinBox>("Axis_G53offset_SpnBx")->value(), 54321);
+        QCOMPARE(f.widget<QComboBox>("Axis_AxisRev_CmbBx")->currentIndex(), 0);
+        QVERIFY(!f.widget<QCheckBox>("Axis_GrayConvert_SpnBx")->isChecked());
+        QCOMPARE(f.widget<QSpinBox>("SpeedMesTime_SpnBx")->value(), 100);
+        f.clear_requests();
+        f.widget<QPushButton>("Axis_SetSet_Btn")->click();
+        f.tick(2);
+        QCOMPARE(f.requests(demo_sensor, 8).value(0).payload, bytes_of(changed));
+    }
+
     // Device values past an input's range come back limited to it, 64-bit ones included.
     void out_of_range_values_are_limited() {
         __zrb_m_sensor::axis_settings_block block = full_settings();

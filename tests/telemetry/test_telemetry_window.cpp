@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 using zrb_sim::telemetry_behaviour;
@@ -109,6 +110,59 @@ private slots:
             QCOMPARE(w->displays().at(i)->value(), c.value / std::pow(10.0, c.decimals));
         }
         f.screenshot(QStringLiteral("telemetry_tab"));
+    }
+
+    // The on/off button, as the user presses it: command 4 with the new state, the device follows,
+    // the tab follows the device; a refusal leaves both as they were.
+    void the_state_button_switches_the_device() {
+        window_fixture f;
+        const quint8 n = demo_number_of_telemetry();
+        QVERIFY(f.connect_and_discover());
+        auto* w = f.show_module_as<module_telemetry_wnd>(n);
+        QVERIFY(w);
+        f.device().module(n).state = 1;
+        // Other tabs use the same names: the telemetry tab's own.
+        auto* text = w->findChild<QLabel*>(QStringLiteral("StateTxt"));
+        auto* button = w->findChild<QPushButton*>(QStringLiteral("StateChange_Btn"));
+        auto* group = w->findChild<QGroupBox*>(QStringLiteral("Channels_GpBx"));
+        QVERIFY(text && button && group);
+        QVERIFY(f.run_until([&] { return text->text() == QStringLiteral("Состояние: выключен"); }, 20) >= 0);
+        QCOMPARE(button->text(), QStringLiteral("Включить"));
+        QVERIFY(!group->isEnabled());
+        const QString accepted = QStringLiteral("Телеметрия:  состояние изменено");
+        const QString refused = QStringLiteral("Телеметрия:  в изменении состояния отказано");
+
+        struct step {
+            bool refuse;
+            quint8 sent, device_after;
+            const char* shown;
+            const char* label;
+        };
+        const step steps[] = {
+            {false, 0, 0, "Состояние: включен", "Выключить"},
+            {true, 1, 0, "Состояние: включен", "Выключить"},
+            {false, 1, 1, "Состояние: выключен", "Включить"},
+        };
+        for (const step& s : steps) {
+            f.clear_requests();
+            if (s.refuse)
+                f.device().set_fault(zrb_sim::fault::refuse, n, 4, 1);
+            const QStringList log_before = f.log_lines();
+            button->click();
+            f.tick(3);
+            const auto sent = f.requests(n, 4);
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(sent.first().payload, QByteArray(1, char(s.sent)));
+            QCOMPARE(f.device().module(n).state, s.device_after);
+            const QStringList lines = f.log_lines().mid(log_before.size());
+            QVERIFY2(lines.contains(s.refuse ? refused : accepted), qPrintable(lines.join('\n')));
+            QCOMPARE(text->text(), QString::fromUtf8(s.shown));
+            QCOMPARE(button->text(), QString::fromUtf8(s.label));
+            QCOMPARE(group->isEnabled(), s.device_after == 0);
+        }
+        // On through the button, the channels are fetched.
+        button->click();
+        QVERIFY(f.run_until([&] { return fetched(w); }, 60) >= 0);
     }
 
     // What a display shows, and with how many digits.

@@ -169,6 +169,114 @@ private slots:
         QVERIFY(f->log_lines().contains(prefix + QStringLiteral("настройки изменены")));
     }
 
+    // Each editor writes its own byte of the selected record or mask, and only that: before each
+    // row the device's block is read back fresh with "Обновить", after the edit "Установить"
+    // must send the demo block with exactly the row's bytes changed. The second logical input and
+    // output are selected so that a write into the first record shows too.
+    void each_editor_writes_its_own_byte() {
+        struct change {
+            int at;
+            quint8 byte;
+        };
+        struct row {
+            const char* what;
+            int page;
+            QVector<QPair<const char*, int>> select; // selector combos, in order
+            const char* editor;                      // a combo (index) or a spin box (value)
+            int value;
+            QVector<change> bytes;
+        };
+        // Demo block: L = 2 at 32, T = 1 at 48, output masks at 56, 60, 64, logical outputs at 68.
+        // Logical input 2 = 01 00 03 05 01 03 01 00; logical output 2 = 01 02 01 03.
+        const QVector<QPair<const char*, int>> input2{{"VirtualIO_log_inputs_addr_CmbBx", 1}};
+        const QVector<QPair<const char*, int>> output2{{"VirtualIO_log_outputs_addr_CmbBx", 1}};
+        const QVector<row> rows{
+            {"logical input state", 0, input2, "VirtualIO_log_inputs_state_CmbBx", 0, {{40, 0}}},
+            {"source 1 type", 0, input2, "VirtualIO_log_inputs_src_type_CmbBx", 2, {{41, 2}}},
+            {"source 1 trigger", 0, input2, "VirtualIO_log_inputs_src1_trigger_CmbBx", 4, {{42, 4}}},
+            {"source 1 address", 0, input2, "VirtualIO_log_inputs_src1_addr_CmbBx", 30, {{43, 30}}},
+            {"logical input operation", 0, input2, "VirtualIO_log_inputs_operation_CmbBx", 3, {{44, 3}}},
+            {"source 2 type", 0, input2, "VirtualIO_log_inputs_src2_type_CmbBx", 1, {{45, 1}}},
+            {"source 2 trigger", 0, input2, "VirtualIO_log_inputs_src2_trigger_CmbBx", 2, {{46, 2}}},
+            {"source 2 address", 0, input2, "VirtualIO_log_inputs_src2_addr_CmbBx", 17, {{47, 17}}},
+            {"timer divider", 0, {}, "VirtualIO_timers_time_SpnBx", 1234, {{48, 0xD2}, {49, 0x04}}},
+            {"timer mode", 0, {}, "VirtualIO_timers_pulse_SpnBx", 1, {{52, 1}}},
+            {"inputs 2 held at 1, bit 10",
+             0,
+             {{"VirtualIO_inputs_type_CmbBx", 1}, {"VirtualIO_inputs_addr_CmbBx", 9}},
+             "VirtualIO_inputs_trigger_CmbBx",
+             1,
+             {{13, 0x02}}},
+            {"inputs 2 inverted, bit 10",
+             0,
+             {{"VirtualIO_inputs_type_CmbBx", 1}, {"VirtualIO_inputs_addr_CmbBx", 9}},
+             "VirtualIO_inputs_inv_CmbBx",
+             1,
+             {{9, 0x02}}},
+            {"logical inputs inverted, bit 2",
+             0,
+             {{"VirtualIO_inputs_type_CmbBx", 2}, {"VirtualIO_inputs_addr_CmbBx", 1}},
+             "VirtualIO_inputs_inv_CmbBx",
+             1,
+             {{16, 0x02}}},
+            {"timers held at 1, bit 1",
+             0,
+             {{"VirtualIO_inputs_type_CmbBx", 3}, {"VirtualIO_inputs_addr_CmbBx", 0}},
+             "VirtualIO_inputs_trigger_CmbBx",
+             1,
+             {{28, 0x01}}},
+            {"outputs 2 inverted, bit 1",
+             1,
+             {{"VirtualIO_outputs_type_CmbBx", 1}, {"VirtualIO_outputs_addr_CmbBx", 0}},
+             "VirtualIO_outputs_Inv_CmbBx",
+             1,
+             {{60, 0x03}}},
+            {"logical outputs inverted, bit 3",
+             1,
+             {{"VirtualIO_outputs_type_CmbBx", 2}, {"VirtualIO_outputs_addr_CmbBx", 2}},
+             "VirtualIO_outputs_Inv_CmbBx",
+             1,
+             {{64, 0x04}}},
+            {"logical output state", 1, output2, "VirtualIO_log_outputs_state_CmbBx", 0, {{72, 0}}},
+            {"logical output operation", 1, output2, "VirtualIO_log_outputs_op_CmbBx", 3, {{73, 3}}},
+            {"logical output destination", 1, output2, "VirtualIO_log_outputs_dst_CmbBx", 0, {{74, 0}}},
+            {"logical output address", 1, output2, "VirtualIO_log_outputs_dst_addr_CmbBx", 20, {{75, 20}}},
+        };
+        QVERIFY(start(device_profile::demo()));
+        const QByteArray demo = device_block();
+        QCOMPARE(demo.size(), 80);
+        for (const row& r : rows) {
+            go_to_page(r.page);
+            f->device().module(n).settings = demo;
+            get<QPushButton>("VirtualIO_SettingsUpd_Btn")->click();
+            QVERIFY2(f->run_until([&] { return w->settings_block() == demo; }, 10) >= 0, r.what);
+            f->tick(2);
+            for (const auto& s : r.select) {
+                combo(s.first)->setCurrentIndex(s.second);
+                f->tick();
+            }
+            auto* editor = get<QWidget>(r.editor);
+            if (auto* c = qobject_cast<QComboBox*>(editor))
+                c->setCurrentIndex(r.value);
+            else
+                qobject_cast<QSpinBox*>(editor)->setValue(r.value);
+            f->tick(2); // the edit stays through refreshes
+            f->clear_requests();
+            get<QPushButton>("VirtualIO_SettingsSet_Btn")->click();
+            f->tick(2);
+            QByteArray expected = demo;
+            for (const change& c : r.bytes)
+                expected[c.at] = char(c.byte);
+            QVERIFY2(expected != demo, r.what);
+            const auto sent = f->requests(n, 8);
+            QVERIFY2(sent.size() == 1, r.what);
+            QVERIFY2(sent.first().payload == expected,
+                     qPrintable(QStringLiteral("%1: %2").arg(
+                         QString::fromLatin1(r.what), QString::fromLatin1(sent.first().payload.toHex(' ')))));
+            QCOMPARE(device_block(), expected);
+        }
+    }
+
     void no_records_make_a_block_of_masks() {
         QByteArray block(44, '\0');
         put_word(block, 40, 0x5);

@@ -369,6 +369,38 @@ private slots:
         QCOMPARE(f.device().module(number).state, quint8(1));
     }
 
+    // "Обновить" reads the device's block anew (command 7): the controls and the channel count
+    // follow what the device now holds, and "Установить" sends that back.
+    void update_reads_the_device_block_again() {
+        window_fixture f(sensor_device({2, 5, 17}));
+        module_virtual_sensor_wnd* w = open(f);
+        QVERIFY(w);
+        f.tick();
+        QByteArray changed = settings_block({0, 19});
+        changed[20] = char(0xF4); // 500 ms
+        changed[21] = 0x01;
+        changed[22] = 0; // no automatic polling
+        changed[23] = 1; // log saving
+        f.device().module(number).settings = changed;
+        f.tick(2);
+        QCOMPARE(child<QSpinBox>(w, "UpdInterval_SpnBx")->value(), 1000); // nothing read by itself
+        f.clear_requests();
+        child<QPushButton>(w, "GetSettings_Btn")->click();
+        f.tick(3);
+        QCOMPARE(f.requests(number, 7).size(), 1);
+        QCOMPARE(child<QSpinBox>(w, "UpdInterval_SpnBx")->value(), 500);
+        QVERIFY(!child<QCheckBox>(w, "AutoUpd_ChBx")->isChecked());
+        QVERIFY(child<QCheckBox>(w, "LogSave_ChBx")->isChecked());
+        child<QSpinBox>(w, "AxisSelect_SpnBx")->setValue(20);
+        f.tick();
+        QVERIFY(child<QCheckBox>(w, "AxisEna_ChBx")->isChecked());
+        QCOMPARE(int(w->get_enabled_count()), 2);
+        f.clear_requests();
+        child<QPushButton>(w, "SetSettings_Btn")->click();
+        f.tick(2);
+        QCOMPARE(f.requests(number, 8).value(0).payload, changed);
+    }
+
     // "Установить" before the device's settings have arrived sends the defaults.
     void defaults_before_settings() {
         window_fixture f(sensor_device({2}));

@@ -7,6 +7,7 @@
 #include "tests/sim/modules/zod72_03k.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -97,6 +98,27 @@ struct wrench_tab {
             keys << (r.payload.isEmpty() ? -1 : int(quint8(r.payload[0])));
         return keys;
     }
+    // The device's block put back to `block` and read again with "Обновить", keys included.
+    bool reread(const QByteArray& block) {
+        f.device().module(wrench_number()).settings = block;
+        const int keys_before = f.requests(wrench_number(), 31).size();
+        in<QPushButton>(w, "Settings_Upd_Btn")->click();
+        const bool done =
+            f.run_until(
+                [&] { return f.requests(wrench_number(), 31).size() == keys_before + 5 && w->phase == 0; },
+                30) >= 0;
+        f.tick(2); // the editors show it
+        return done && bytes_of(&w->process, 51) == block;
+    }
+    // "Применить" and the whole write (the block, then the five keys); the block sent.
+    QByteArray apply() {
+        f.clear_requests();
+        in<QPushButton>(w, "Settings_Set_Btn")->click();
+        if (f.run_until([&] { return key_writes().size() == 5 && w->phase == 0; }, 30) < 0)
+            return {};
+        const auto sent = f.requests(wrench_number(), 8);
+        return sent.size() == 1 ? sent.first().payload : QByteArray();
+    }
     bool device_equals_model() {
         for (int k = 0; k < 5; ++k)
             if (dev->keys[k] != bytes_of(&w->keys[k], 62))
@@ -161,6 +183,143 @@ private slots:
         QCOMPARE(quint8(t.dev->keys[2][24]) | quint8(t.dev->keys[2][25]) << 8, 1234);
         t.f.tick(3);
         QCOMPARE(t.f.requests(wrench_number(), 30).size(), 5); // nothing more
+    }
+
+    // Every editor of the system and process pages writes its own bytes of the block, and only
+    // them: before each row the device's demo block is read back fresh, after the edit the block
+    // sent must be the demo block with exactly the row's bytes changed.
+    void each_editor_writes_its_own_bytes() {
+        struct row {
+            const char* editor; // a (double) spin box, a combo (index) or a check box (clicked)
+            int page;
+            double value;
+            int at;
+            QByteArray bytes;
+        };
+        const QVector<row> rows{
+            {"Settings_CalMinPressInp_DSpnBx", 0, 12.3, 0, "\x7B\x00"},
+            {"Settings_CalMinPressReal_SpnBx", 0, 40000, 2, "\x40\x9C"},
+            {"Settings_CalNomPressInp_DSpnBx", 0, 65.4, 4, "\x8E\x02"},
+            {"Settings_CalNomPressReal_DSpnBx", 0, 3500, 6, "\xAC\x0D"},
+            {"Settings_EmerMinSupplyV_DSpnBx", 0, 24.5, 16, "\xF5\x00"},
+            {"Settings_EmerMinRelayV_DSpnBx", 0, 11.1, 18, "\x6F\x00"},
+            {"Settings_EmerMinSensorV_DSpnBx", 0, 29.9, 20, "\x2B\x01"},
+            {"Settings_EmerMinSensorC_SpnBx", 0, 999, 22, "\xE7\x03"},
+            {"Settings_Mode_CmbBx", 0, 0, 47, QByteArray(1, '\0')},
+            {"Settings_MotKickAss_SpnBx", 0, 700, 43, "\xBC\x02"},
+            {"Settings_MotOffTimeout_SpnBx", 0, 900, 45, "\x84\x03"},
+            {"Settings_UiLanguage_CmbBx", 0, 0, 48, QByteArray(1, '\0')},
+            {"Settings_UiPassword_CmbBx", 0, 4321, 49, "\xE1\x10"},
+            {"Settings_CyclesDefNum_SpnBx", 1, 77, 26, "\x4D"},
+            {"Settings_NeutralPress_DSpnBx", 1, 1.7, 29, "\x11\x00"},
+            {"Settings_ManDepPress_DSpnBx", 1, 31.4, 27, "\x3A\x01"},
+            {"Settings_ManMaxTemp_SpnBx", 1, 85, 31, "\x55\x00"},
+            {"Settings_ManOpTimeout_SpnBx", 1, 40, 33, "\x28\x00"},
+            {"Settings_ManUpOffDelay_SpnBx", 1, 65535, 39, "\xFF\xFF"},
+            {"Settings_ManRevOffDelay_SpnBx", 1, 1000, 37, "\xE8\x03"},
+            {"Settings_RevOffTime_SpnBx", 1, 99, 35, "\x63\x00"},
+            {"Settings_AutoDirChangeDelay_SpnBx", 1, 7, 24, "\x07\x00"},
+            {"Settings_ManEnaExtSignal_ChkBx", 1, 0, 42, QByteArray(1, '\0')},
+            {"Settings_ManEnaTempEm_ChkBx", 1, 0, 41, QByteArray(1, '\0')},
+        };
+        wrench_tab t;
+        QVERIFY(t.loaded());
+        const QByteArray demo = t.f.device().module(wrench_number()).settings;
+        QCOMPARE(demo.size(), 51);
+        for (const row& r : rows) {
+            t.page(r.page);
+            QVERIFY2(t.reread(demo), r.editor);
+            QWidget* editor = in<QWidget>(t.w, r.editor);
+            if (auto* d = qobject_cast<QDoubleSpinBox*>(editor))
+                d->setValue(r.value);
+            else if (auto* i = qobject_cast<QSpinBox*>(editor))
+                i->setValue(int(r.value));
+            else if (auto* c = qobject_cast<QComboBox*>(editor))
+                c->setCurrentIndex(int(r.value));
+            else if (auto* b = qobject_cast<QCheckBox*>(editor)) {
+                QCOMPARE(b->isChecked(), r.value == 0); // the demo has both alarms on
+                b->click();
+            }
+            t.f.tick(2); // the edit stays through refreshes
+            QByteArray expected = demo;
+            expected.replace(r.at, r.bytes.size(), r.bytes);
+            QVERIFY2(expected != demo, r.editor);
+            const QByteArray sent = t.apply();
+            QVERIFY2(sent == expected,
+                     qPrintable(QString::fromLatin1(r.editor) + ": " + QString::fromLatin1(sent.toHex(' '))));
+            QCOMPARE(t.f.device().module(wrench_number()).settings, expected);
+        }
+    }
+
+    // Tenths and hundredths typed into the editors reach the device as the nearest word and come
+    // back as typed after a fresh read.
+    void scaled_values_round_trip_data() {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<double>("typed");
+        QTest::addColumn<int>("at"); // of the word: in the block (page 0, 1) or the first key's record
+        QTest::addColumn<int>("word");
+        QTest::newRow("0.3 MPa") << "Settings_NeutralPress_DSpnBx" << 1 << 0.3 << 29 << 3;
+        QTest::newRow("2.3 MPa") << "Settings_ManDepPress_DSpnBx" << 1 << 2.3 << 27 << 23;
+        QTest::newRow("14.7 MPa") << "Settings_CalMinPressInp_DSpnBx" << 0 << 14.7 << 0 << 147;
+        QTest::newRow("6553.5 MPa") << "Settings_CalNomPressInp_DSpnBx" << 0 << 6553.5 << 4 << 65535;
+        QTest::newRow("30.0 V") << "Settings_EmerMinSupplyV_DSpnBx" << 0 << 30.0 << 16 << 300;
+        QTest::newRow("0.29 kN·m") << "Settings_AutoHKMoment_SpnBx" << 2 << 0.29 << 24 << 29;
+        QTest::newRow("655.35 kN·m") << "Settings_HKMomentStopZone_SpnBx" << 2 << 655.35 << 60 << 65535;
+        QTest::newRow("1.15 kN·m") << "Settings_AutoHKMoment_SpnBx" << 2 << 1.15 << 24 << 115;
+        QTest::newRow("8.2 MPa return") << "Settings_AutoHKPressRev_DSpnBx" << 2 << 8.2 << 56 << 82;
+        QTest::newRow("0.7 MPa critical") << "Settings_HKPressRevCrit_SpnBx" << 2 << 0.7 << 58 << 7;
+    }
+    void scaled_values_round_trip() {
+        QFETCH(QString, editor);
+        QFETCH(int, page);
+        QFETCH(double, typed);
+        QFETCH(int, at);
+        QFETCH(int, word);
+        wrench_tab t;
+        QVERIFY(t.loaded());
+        t.page(page);
+        auto* spin = t.w->findChild<QDoubleSpinBox*>(editor);
+        QVERIFY(spin);
+        spin->setValue(typed);
+        QVERIFY(!t.apply().isEmpty());
+        const QByteArray& held = page == 2 ? t.dev->keys[0] : t.f.device().module(wrench_number()).settings;
+        QCOMPARE(quint8(held.at(at)) | quint8(held.at(at + 1)) << 8, word);
+        spin->setValue(0);
+        QVERIFY(t.reread(t.f.device().module(wrench_number()).settings));
+        QCOMPARE(spin->value(), typed);
+    }
+
+    // A moment typed into a clicked cell moves to its sorted place and the cursor goes with it;
+    // one changed without a click leaves the cursor where it was. The device gets the sorted list.
+    void the_cursor_follows_an_edited_moment() {
+        wrench_tab t;
+        QVERIFY(t.loaded());
+        t.page(2);
+        in<QSpinBox>(t.w, "Settings_AutoSelectedHKey_SpnBx")->setValue(2);
+        t.f.tick(3);
+        auto* table = in<QTableWidget>(t.w, "Settings_HKMomentList_Tbl");
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("1.00")); // 1.00 2.00 3.00 45.00
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualItemRect(table->item(0, 0)).center());
+        QCOMPARE(table->currentRow(), 0);
+        table->item(0, 0)->setText(QStringLiteral("50"));
+        QCOMPARE(table->currentRow(), 3);
+        t.f.tick(3);
+        QCOMPARE(table->item(3, 0)->text(), QStringLiteral("50.00"));
+        QCOMPARE(table->currentRow(), 3);
+        QCOMPARE(table->currentColumn(), 0);
+        // Without a click the cursor stays on row 3 while 2.50 goes to row 1.
+        table->item(2, 0)->setText(QStringLiteral("2.5")); // over 45.00
+        t.f.tick(3);
+        QCOMPARE(table->item(1, 0)->text(), QStringLiteral("2.50"));
+        QCOMPARE(table->currentRow(), 3);
+        QVERIFY(!t.apply().isEmpty());
+        QByteArray tasks;
+        for (int m : {200, 250, 300, 5000})
+            tasks += QByteArray(1, char(m & 0xFF)) + char(m >> 8);
+        tasks += QByteArray(22, '\0');
+        QCOMPARE(t.dev->keys[1].mid(26, 30).toHex(' '), tasks.toHex(' '));
     }
 
     void names_to_the_device_and_back_data() {
@@ -374,6 +533,116 @@ private slots:
         // Straight into the packet: the request itself is not logged; its verdict is.
         for (const QString& line : f.log_lines())
             QVERIFY2(!line.contains(QStringLiteral("запрос выполнения команды")), qPrintable(line));
+    }
+
+    // Each command's verdict in the log, accepted and refused, under the module's name and nothing
+    // else; the device's process is put back to idle before each command so that it may accept.
+    void control_verdicts() {
+        struct row {
+            const char* button;
+            int command;
+            const char* accepted;
+            const char* refused;
+        };
+        const row rows[] = {
+            {"ChangeYntsMode_Btn", 30, "режим ЯНЦ изменен", "в изменении режима ЯНЦ отказано"},
+            {"ChangeHKey_Btn", 31, "активный гидроключ изменен", "в изменении активного гидроключа отказано"},
+            {"ChangeCyclesNum_Btn", 32, "число циклов изменено", "в изменении числа циклов отказано"},
+            {"ChangeScrewTorque_Btn", 33, "момент шпильки изменен", "в изменении момента шпильки отказано"},
+            {"UpdHKeysList_Btn", 34, "обновление списка гидроключей запущено",
+             "в обновлении списка гидроключей отказано"},
+            {"StartYnts_Btn", 35, "ЯНЦ запущен", "в запуске ЯНЦ отказано"},
+            {"FastStartYnts_Btn", 36, "ЯНЦ запущен", "в запуске ЯНЦ отказано"},
+            {"StopYnts_Btn", 37, "ЯНЦ остановлен", "в остановке ЯНЦ отказано"},
+        };
+        window_fixture f;
+        QVERIFY(f.connect_and_discover());
+        const int n = control_number();
+        auto* w = f.show_module_as<module_custom_zod72_03k_control_wnd>(quint8(n));
+        auto* dev = f.device().behaviour_as<zrb_sim::zod72_03k_control_behaviour>(n);
+        QVERIFY(w && dev);
+        in<QSpinBox>(w, "SelHKey_SpnBx")->setValue(2);
+        in<QSpinBox>(w, "SelCyclNum_SpnBx")->setValue(5);
+        in<QSpinBox>(w, "SelTask_SpnBx")->setValue(300);
+        const QString prefix = QStringLiteral("ЗОД-64ЖВА ЯНЦ:  ");
+        const auto press = [&](const row& r, bool refuse) {
+            dev->state = zrb_sim::zod72_03k_control_behaviour::idle;
+            dev->left = 0;
+            if (refuse)
+                f.device().set_fault(zrb_sim::fault::refuse, n, r.command, 1);
+            const int before = f.log_lines().size();
+            f.clear_requests();
+            w->findChild<QPushButton*>(QString::fromLatin1(r.button))->click();
+            f.tick(2);
+            QStringList own;
+            for (const QString& line : f.log_lines().mid(before))
+                if (line.startsWith(prefix))
+                    own << line.mid(prefix.size());
+            return f.requests(n, r.command).size() == 1 ? own : QStringList{QStringLiteral("not sent")};
+        };
+        for (const row& r : rows) {
+            QCOMPARE(press(r, false), QStringList{QString::fromUtf8(r.accepted)});
+            QCOMPARE(press(r, true), QStringList{QString::fromUtf8(r.refused)});
+        }
+    }
+
+    // Answers 38, 39 and 40 of a wrong length, longer or shorter, leave the shown values alone.
+    void control_answers_of_a_wrong_length_data() {
+        QTest::addColumn<bool>("longer");
+        QTest::newRow("one byte more") << true;
+        QTest::newRow("shorter") << false;
+    }
+    void control_answers_of_a_wrong_length() {
+        QFETCH(bool, longer);
+        // Short answers: 38 and 40 empty, 39 of 19 bytes, for the control module only.
+        struct short_answers : zrb_sim::module_behaviour {
+            bool handle(zrb_sim::module_state& m, const request_record& r, QByteArray& answer) override {
+                if (m.number != control_number() || r.command < 38 || r.command > 40)
+                    return false;
+                answer = r.command == 39 ? QByteArray(19, 'Z') : QByteArray();
+                return true;
+            }
+        };
+        window_fixture f;
+        QVERIFY(f.connect_and_discover());
+        const int n = control_number();
+        auto* w = f.show_module_as<module_custom_zod72_03k_control_wnd>(quint8(n));
+        auto* dev = f.device().behaviour_as<zrb_sim::zod72_03k_control_behaviour>(n);
+        QVERIFY(w && dev);
+        auto* state = in<QLabel>(w, "State_TxtLbl");
+        auto* result = in<QLabel>(w, "OpResult_TxtLbl");
+        auto* name = in<QLabel>(w, "HKeyName_TxtLbl");
+        in<QSpinBox>(w, "SelHKey_SpnBx")->setValue(4);
+        in<QPushButton>(w, "GetHKeyName_Btn")->click();
+        QVERIFY(f.run_until([&] { return name->text() == QStringLiteral("Резервный №5"); }, 10) >= 0);
+        QVERIFY(f.run_until([&] { return state->text() == QStringLiteral("Бездействие"); }, 10) >= 0);
+        QVERIFY(f.run_until([&] { return result->text() == QStringLiteral("Успех"); }, 10) >= 0);
+
+        dev->state = zrb_sim::zod72_03k_control_behaviour::running;
+        dev->result = 0;
+        if (longer) {
+            for (int c : {38, 39, 40})
+                f.device().set_fault(zrb_sim::fault::wrong_length, n, c);
+        } else {
+            f.device().set_behaviour(13, std::make_shared<short_answers>());
+        }
+        f.clear_requests();
+        in<QSpinBox>(w, "SelHKey_SpnBx")->setValue(0);
+        in<QPushButton>(w, "GetHKeyName_Btn")->click();
+        f.tick(6);
+        QCOMPARE(f.requests(n, 38).size(), 3);
+        QCOMPARE(f.requests(n, 40).size(), 3);
+        QCOMPARE(f.requests(n, 39).size(), 1);
+        QCOMPARE(state->text(), QStringLiteral("Бездействие"));
+        QCOMPARE(result->text(), QStringLiteral("Успех"));
+        QCOMPARE(name->text(), QStringLiteral("Резервный №5"));
+        // Right lengths again: the device's values show.
+        f.device().clear_faults();
+        f.device().set_behaviour(13, nullptr);
+        in<QPushButton>(w, "GetHKeyName_Btn")->click();
+        QVERIFY(f.run_until([&] { return state->text() == QStringLiteral("Запущен"); }, 10) >= 0);
+        QVERIFY(f.run_until([&] { return result->text() == QStringLiteral("Выполняется"); }, 10) >= 0);
+        QCOMPARE(name->text(), QStringLiteral("S75"));
     }
 
     void control_poll_process_and_full_packet() {
