@@ -1,5 +1,6 @@
 #include "tests/harness/window_fixture.h"
 
+#include "discovery/module_page.h"
 #include "link/link_eth.h"
 
 #include <QComboBox>
@@ -76,10 +77,10 @@ QWidget* window_fixture::show_module(quint8 number) {
     if (!tabs)
         return nullptr;
     for (int i = 0; i < tabs->count(); ++i) {
-        auto* m = dynamic_cast<__zrb_module::CZRB_module_interface*>(tabs->widget(i));
+        auto* m = module_of_page(tabs->widget(i));
         if (m && m->get_module_number() == number) {
             tabs->setCurrentIndex(i);
-            return tabs->widget(i);
+            return dynamic_cast<QWidget*>(m);
         }
     }
     return nullptr;
