@@ -3,6 +3,7 @@
 #include "core/event_log.h"
 #include "core/module_interface.h"
 #include "discovery/device_investigator.h"
+#include "discovery/module_page.h"
 #include "link/link_com.h"
 #include "link/link_eth.h"
 #include "link/link_usb.h"
@@ -362,7 +363,7 @@ void MainWindow::on_ReqInterval_SpnBx_valueChanged(int value) {
 }
 
 void MainWindow::on_CtrlSwitch_TabBx_currentChanged(int) {
-    auto* module = dynamic_cast<CZRB_module_interface*>(ui->CtrlSwitch_TabBx->currentWidget());
+    auto* module = module_of_page(ui->CtrlSwitch_TabBx->currentWidget());
     if (!module)
         return;
     const quint8 number = module->get_module_number();

@@ -7,6 +7,7 @@
 #include "core/dummy.h"
 #include "core/event_log.h"
 #include "discovery/device_investigator.h"
+#include "discovery/module_page.h"
 #include "modules/ethernet/module_ethernet_wnd.h"
 #include "modules/func_remap/module_func_remap_wnd.h"
 #include "modules/gmachine/module_g_code_wnd.h"
@@ -248,7 +249,7 @@ void Cdevice_invetigator::create_module() {
         CZRB_module_interface* module = choice.made.module;
 
         if (choice.made.window && tabs)
-            tabs->addTab(choice.made.window, module->get_name());
+            add_module_tab(tabs, choice.made.window, module->get_name());
         context->device->add_module(module);
         if (choice.submodules != submodule_table::none) {
             const int count = qMin(int(submodule_count), submodule_types.size());

@@ -4,6 +4,7 @@
 #include "modules/comm/comm_module.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
@@ -37,6 +38,7 @@ void comm_module_wnd::build(__zrb_m_comm::CZRB_comm_module* owner) {
     const auto make_combo = [this] {
         auto* c = new QComboBox(this);
         c->setObjectName(QString::fromLatin1(names.mode_combo));
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents); // fit_mode_row() reads its width
         return c;
     };
     // The creation order is the windows' tab order.
@@ -77,6 +79,26 @@ void comm_module_wnd::build(__zrb_m_comm::CZRB_comm_module* owner) {
 
 void comm_module_wnd::add_page(__zrb_submodule::CZRB_submodule_interface* submodule) {
     pages.add(submodule);
+    fit_mode_row();
+}
+
+void comm_module_wnd::fit_mode_row() {
+    // The mode line can name any submodule of the combo: it gets the room the longest name needs,
+    // and the mode button and the combo move right, the combo as wide as its longest item.
+    const QFontMetrics metrics(ui->mode_label->font());
+    int label = ui->mode_label->width();
+    for (int i = 0; i < ui->mode_combo->count(); ++i)
+        label = qMax(label, metrics.horizontalAdvance(
+                                QStringLiteral("Текущий режим: %1").arg(ui->mode_combo->itemText(i))) +
+                                4);
+    const QRect mode = ui->mode_label->geometry();
+    ui->mode_label->setGeometry(mode.x(), mode.y(), label, mode.height());
+    const int button_x = mode.x() + label + 5;
+    ui->mode_button->move(button_x, mode.y());
+    const int combo_x = button_x + ui->mode_button->width() + 5;
+    const int combo_width = qMax(window_width - 10 - combo_x, ui->mode_combo->sizeHint().width());
+    ui->mode_combo->setGeometry(combo_x, mode.y(), combo_width, ui->mode_combo->height());
+    setMinimumWidth(qMax(minimumWidth(), combo_x + combo_width + 10));
 }
 
 void comm_module_wnd::refresh() {

@@ -52,6 +52,7 @@ protected:
     // The page (an empty one for a submodule that is no widget) and the combo item; call before
     // the model's add_submodule so that a submodule window has its parent first.
     void add_page(__zrb_submodule::CZRB_submodule_interface* submodule);
+    void fit_mode_row();
     void refresh();
     void state_clicked();
     void mode_clicked();

@@ -27,6 +27,12 @@ module_custom_zod72_03k_wnd::module_custom_zod72_03k_wnd(QWidget* parent, quint1
       ui(new Ui::module_custom_zod72_03k_wnd) {
     ui->setupUi(this);
     ui->SettingsField_StdWdg->setCurrentIndex(0);
+    // The form gives its combos 90 px, "автоматический" needs more: they take the width of their
+    // longest item (their size hint is measured again once the items have their texts).
+    for (QComboBox* combo : {ui->Settings_Mode_CmbBx, ui->Settings_UiLanguage_CmbBx}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        combo->setMinimumWidth(qMax(combo->minimumWidth(), combo->sizeHint().width()));
+    }
     QTableWidget* table = ui->Settings_HKMomentList_Tbl;
     table->setColumnCount(1);
     table->setRowCount(task_count);

@@ -143,7 +143,7 @@ private slots:
         QVERIFY(v.window && v.complete());
 
         auto* tabs = f.widget<QTabWidget>("CtrlSwitch_TabBx");
-        QCOMPARE(tabs->tabText(tabs->indexOf(v.window)), c.title);
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), c.title); // the tab comm_view selected
         QCOMPARE(v.window->objectName(), c.object_names[0]);
         QCOMPARE(v.mode_button->text(), QStringLiteral("Изменить на:"));
         QStringList items;
@@ -151,6 +151,17 @@ private slots:
             items << v.combo->itemText(i);
         QCOMPARE(items, c.modes);
         QCOMPARE(v.stack->count(), c.modes.size());
+        // The mode line has room for every mode's name, and the button and combo beside it do not
+        // cover it or each other, nor leave the window.
+        const QFontMetrics metrics(v.mode_label->font());
+        for (const QString& mode : c.modes)
+            QVERIFY2(metrics.horizontalAdvance(QStringLiteral("Текущий режим: ") + mode) <=
+                         v.mode_label->width(),
+                     qPrintable(mode));
+        QVERIFY(v.mode_label->geometry().right() < v.mode_button->x());
+        QVERIFY(v.mode_button->geometry().right() < v.combo->x());
+        QVERIFY(v.combo->width() >= v.combo->sizeHint().width());
+        QVERIFY(v.combo->geometry().right() < v.window->minimumWidth());
 
         // Off: what the window disables.
         f.tick(2);

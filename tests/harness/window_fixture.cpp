@@ -1,7 +1,11 @@
 #include "tests/harness/window_fixture.h"
 
+<<<<<<< HEAD
 #include "tests/harness/harness.h"
 
+=======
+#include "discovery/module_page.h"
+>>>>>>> i40-fit
 #include "link/link_eth.h"
 
 #include <QComboBox>
@@ -80,10 +84,10 @@ QWidget* window_fixture::show_module(quint8 number) {
     if (!tabs)
         return nullptr;
     for (int i = 0; i < tabs->count(); ++i) {
-        auto* m = dynamic_cast<__zrb_module::CZRB_module_interface*>(tabs->widget(i));
+        auto* m = module_of_page(tabs->widget(i));
         if (m && m->get_module_number() == number) {
             tabs->setCurrentIndex(i);
-            return tabs->widget(i);
+            return dynamic_cast<QWidget*>(m);
         }
     }
     return nullptr;

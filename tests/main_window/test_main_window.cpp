@@ -5,6 +5,7 @@
 #include "core/dummy.h"
 #include "core/event_log.h"
 #include "core/module_interface.h"
+#include "discovery/module_page.h"
 #include "link/link_eth.h"
 #include "link/link_usb.h"
 #include "link/serial_frame.h"
@@ -616,7 +617,7 @@ private slots:
         auto* tabs = widget<QTabWidget>("CtrlSwitch_TabBx");
         for (int i = tabs->count() - 1; i >= 0; --i) {
             tabs->setCurrentIndex(i);
-            auto* module = dynamic_cast<CZRB_module_interface*>(tabs->widget(i));
+            auto* module = module_of_page(tabs->widget(i));
             QVERIFY(module);
             QCOMPARE(window->get_structure().current_module, module->get_module_number());
         }

@@ -109,10 +109,8 @@ private slots:
         QVERIFY(f->connect_and_discover());
         w = f->show_module_as<module_tessaron_wnd>(quint8(n));
         QVERIFY(w);
-        QCOMPARE(f->main_window()
-                     .findChild<QTabWidget*>("CtrlSwitch_TabBx")
-                     ->tabText(f->main_window().findChild<QTabWidget*>("CtrlSwitch_TabBx")->indexOf(w)),
-                 QStringLiteral("Тессарон"));
+        auto* tabs = f->main_window().findChild<QTabWidget*>("CtrlSwitch_TabBx");
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Тессарон")); // the tab shown
         f->tick();
         QCOMPARE(get<QLabel>("StateTxt")->text(), QStringLiteral("Состояние: выключен"));
         QVERIFY(!get<QGroupBox>("Settings_GpBx")->isEnabled());
