@@ -1,11 +1,8 @@
 #include "tests/harness/window_fixture.h"
 
-<<<<<<< HEAD
 #include "tests/harness/harness.h"
 
-=======
 #include "discovery/module_page.h"
->>>>>>> i40-fit
 #include "link/link_eth.h"
 
 #include <QComboBox>
