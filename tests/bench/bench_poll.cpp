@@ -8,11 +8,12 @@
 //   bench_poll [--seconds N] [--rounds R] [--demo] [--screenshot FILE] [--paints]
 //   bench_poll --tab NAME|all [--seconds N] [--rounds R] [--paints]
 //
-// With --tab: every tab of the demo device whose title contains NAME (all: every tab), then the
-// zod41m indicator's tab with its front panel open ("zod41m panel", a second simulated device)
-// and the virtual sensor's tab with its axis indication window open ("indication"), each in turn,
-// every one right after a floor run of its own; a table of CPU per tick and its ratio to the
-// floor, per tab, with the paints per tick of each (--paints: the widgets drawn most).
+// With --tab: every tab of the demo device whose title matches NAME (a regular expression, any
+// case; all: every tab), then the zod41m indicator's tab with its front panel open ("zod41m
+// panel", a second simulated device) and the virtual sensor's tab with its axis indication window
+// open ("... + indication"), each in turn, every one right after a floor run of its own; a table
+// of CPU per tick and its ratio to the floor, per tab, with the paints per tick of each (--paints:
+// the widgets drawn most).
 //
 // Figures:
 //   per tick    process CPU time (user + system, every thread) divided by the ticks made in
@@ -382,9 +383,12 @@ int run_tabs(QApplication& app, const QString& wanted, int seconds, int rounds, 
     const std::vector<MainWindow*> windows{&demo, &zod41m};
 
     const bool all = wanted.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
-    const auto chosen = [&](const QString& name) {
-        return all || name.contains(wanted, Qt::CaseInsensitive);
-    };
+    const QRegularExpression pattern(wanted, QRegularExpression::CaseInsensitiveOption);
+    if (!all && !pattern.isValid()) {
+        std::fprintf(stderr, "bench_poll: --tab: %s\n", qPrintable(pattern.errorString()));
+        return 1;
+    }
+    const auto chosen = [&](const QString& name) { return all || pattern.match(name).hasMatch(); };
     std::vector<tab_target> targets;
     auto* demo_tabs = demo.findChild<QTabWidget*>(QStringLiteral("CtrlSwitch_TabBx"));
     for (int i = 0; i < demo_tabs->count(); ++i) {
@@ -511,11 +515,10 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption paints_opt(QStringLiteral("paints"),
                                         QStringLiteral("Count the widgets drawn while polling."));
-    const QCommandLineOption tab_opt(
-        QStringLiteral("tab"),
-        QStringLiteral("Measure the demo device's tabs whose title contains NAME, "
-                       "or all of them, in turn."),
-        QStringLiteral("NAME|all"));
+    const QCommandLineOption tab_opt(QStringLiteral("tab"),
+                                     QStringLiteral("Measure the demo device's tabs whose title matches NAME "
+                                                    "(a regular expression), or all of them, in turn."),
+                                     QStringLiteral("NAME|all"));
     parser.addOptions({seconds_opt, rounds_opt, demo_opt, shot_opt, paints_opt, tab_opt});
     parser.process(app);
     const int seconds = qMax(1, parser.value(seconds_opt).toInt());
