@@ -1,5 +1,6 @@
 #include "core/ui/axis_widget.h"
 
+#include "core/ui/frame_pacer.h"
 #include "core/ui/write_back.h"
 #include "ui_axis_widget.h"
 
@@ -46,7 +47,7 @@ void axis_widget::set_coordinate(const __zrb_m_sensor::__SENS_DATA_TYPEDEF& data
     status = new_status;
     shown = true;
     if (status_changed)
-        ui->SensorStatus_LcdNbr->display(int(status));
+        frame_pacer::lcd(ui->SensorStatus_LcdNbr, int(status));
     // The decimal text of the 64-bit value: through a double, large coordinates lose digits.
     if (coordinate_changed)
         write_back::lcd(ui->SensorCoordinate_LcdNbr, coordinate);

@@ -1,5 +1,7 @@
 #include "core/ui/write_back.h"
 
+#include "core/ui/frame_pacer.h"
+
 #include <QAbstractButton>
 #include <QLCDNumber>
 #include <QLabel>
@@ -49,9 +51,8 @@ QString int64_text(qint64 value) {
 }
 
 void lcd(QLCDNumber* display, const QString& text) {
-    if (display->digitCount() < text.size())
-        display->setDigitCount(text.size());
-    display->display(text);
+    // Displays of values that change on every tick: drawn at a pace a person can read.
+    frame_pacer::lcd(display, text);
 }
 
 } // namespace write_back

@@ -106,7 +106,8 @@ void text(QLineEdit* edit, const QString& value);
 void text(QLabel* label, const QString& value);
 // Items "1" … "count", refilled only when the count changes (a refill loses the selection).
 void numbered(QComboBox* box, int count);
-// The exact decimal text of a 64-bit value, and an LCD that shows it whole.
+// The exact decimal text of a 64-bit value, and an LCD that shows it whole, drawn at most 25 times a
+// second (frame_pacer).
 QString int64_text(qint64 value);
 void lcd(QLCDNumber* display, const QString& text);
 inline void lcd(QLCDNumber* display, qint64 value) {

@@ -1,5 +1,6 @@
 #include "modules/math/module_math_wnd.h"
 
+#include "core/ui/frame_pacer.h"
 #include "core/ui/write_back.h"
 #include "ui_module_math_wnd.h"
 
@@ -30,7 +31,7 @@ void module_math_wnd::gui_update() {
                 .arg(uint(sync_axes)));
     }
 
-    ui->Mat_ResultStatus_LcdNbr->display(int(status));
+    frame_pacer::lcd(ui->Mat_ResultStatus_LcdNbr, int(status));
     // Exact: a double would lose the digits of results above 2^53.
     write_back::lcd(ui->Mat_ResultCoordinate_LcdNbr, result);
 

@@ -3,6 +3,7 @@
 #include "core/companion.h"
 #include "core/submodule_interface.h"
 #include "core/ui/follow_count.h"
+#include "core/ui/frame_pacer.h"
 #include "core/ui/write_back.h"
 #include "ui_module_sensor_wnd.h"
 
@@ -98,7 +99,7 @@ void module_sensor_wnd::gui_update() {
 }
 
 void module_sensor_wnd::show_coordinate() {
-    ui->Sensor_StatusDisplay_Lcd->display(int(sensor_data.status));
+    frame_pacer::lcd(ui->Sensor_StatusDisplay_Lcd, int(sensor_data.status));
     QString text;
     int digits = min_digits;
     const qint64 value = sensor_data.coordinate;
@@ -121,16 +122,9 @@ void module_sensor_wnd::show_coordinate() {
     default:
         break;
     }
-    digits = qMax(digits, text.size());
-    QLCDNumber* lcd = ui->Sensor_ResultDisplay_Lcd;
-    // The digit count first: a text longer than the display would lose its leading digits.
-    const bool resized = lcd->digitCount() != digits;
-    if (resized)
-        lcd->setDigitCount(digits);
-    if (resized || text != coordinate_text) {
-        lcd->display(text);
-        coordinate_text = text;
-    }
+    // The position changes on every tick; the display is drawn at a pace a person can read.
+    frame_pacer::lcd(ui->Sensor_ResultDisplay_Lcd, text, digits);
+    coordinate_text = text;
 }
 
 void module_sensor_wnd::show_axis_page() {

@@ -1,5 +1,6 @@
 #include "modules/telemetry/module_telemetry_wnd.h"
 
+#include "core/ui/frame_pacer.h"
 #include "ui_module_telemetry_wnd.h"
 
 #include <QLCDNumber>
@@ -57,7 +58,7 @@ void module_telemetry_wnd::gui_update() {
             lcds[i]->setDigitCount(digits);
             lcds[i]->setMinimumSize(digit_width * digits + 8, digit_height);
         }
-        lcds[i]->display(text);
+        frame_pacer::lcd(lcds[i], text);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "modules/virtual_io/module_virtual_io_wnd.h"
 
+#include "core/ui/frame_pacer.h"
 #include "core/ui/write_back.h"
 #include "ui_module_virtual_io_wnd.h"
 
@@ -308,17 +309,18 @@ void module_virtual_io_wnd::show_outputs_page() {
 }
 
 void module_virtual_io_wnd::show_status_page() {
+    // The states follow the device on every answer; the labels are drawn at a pace a person can read.
     ui->VirtualIO_GroupFieldName_GpBx->setTitle(QStringLiteral("Состояние"));
-    ui->VirtualIO_Status_SelfInputs_Txt->setText(
-        QStringLiteral("Входы1: \t\t\t%1").arg(binary32(input_states[0])));
-    ui->VirtualIO_Status_ExtInputs_Txt->setText(
-        QStringLiteral("Входы2: \t\t\t%1").arg(binary32(input_states[1])));
-    ui->VirtualIO_Status_LogInputs_Txt->setText(
-        QStringLiteral("Логические входы: \t%1").arg(binary32(input_states[2])));
-    ui->VirtualIO_Status_SelfOutputs_Txt->setText(
-        QStringLiteral("Выходы1: \t\t%1").arg(binary32(output_states[0])));
-    ui->VirtualIO_Status_ExtOutputs_Txt->setText(
-        QStringLiteral("Выходы2: \t\t%1").arg(binary32(output_states[1])));
-    ui->VirtualIO_Status_LogOutputs_Txt->setText(
-        QStringLiteral("Логические выходы: \t%1").arg(binary32(output_states[2])));
+    frame_pacer::label(ui->VirtualIO_Status_SelfInputs_Txt,
+                       QStringLiteral("Входы1: \t\t\t%1").arg(binary32(input_states[0])));
+    frame_pacer::label(ui->VirtualIO_Status_ExtInputs_Txt,
+                       QStringLiteral("Входы2: \t\t\t%1").arg(binary32(input_states[1])));
+    frame_pacer::label(ui->VirtualIO_Status_LogInputs_Txt,
+                       QStringLiteral("Логические входы: \t%1").arg(binary32(input_states[2])));
+    frame_pacer::label(ui->VirtualIO_Status_SelfOutputs_Txt,
+                       QStringLiteral("Выходы1: \t\t%1").arg(binary32(output_states[0])));
+    frame_pacer::label(ui->VirtualIO_Status_ExtOutputs_Txt,
+                       QStringLiteral("Выходы2: \t\t%1").arg(binary32(output_states[1])));
+    frame_pacer::label(ui->VirtualIO_Status_LogOutputs_Txt,
+                       QStringLiteral("Логические выходы: \t%1").arg(binary32(output_states[2])));
 }

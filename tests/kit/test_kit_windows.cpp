@@ -2,6 +2,7 @@
 // page stack and rows that follow a count.
 #include "core/dummy.h"
 #include "core/ui/follow_count.h"
+#include "core/ui/frame_pacer.h"
 #include "core/ui/on_off_header.h"
 #include "core/ui/submodule_pages.h"
 #include "core/ui/write_back.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <limits>
@@ -31,6 +33,60 @@ class test_kit_windows : public QObject {
     Q_OBJECT
 
 private slots:
+    // Values set every 10 ms in a shown window: each display is drawn at most once per 40 ms, the
+    // displays changed together are drawn in one pass of the window, the last value is drawn, and
+    // an equal value draws nothing.
+    void paced_displays() {
+        QWidget window;
+        window.resize(300, 80);
+        auto* lcd = new QLCDNumber(6, &window);
+        lcd->setGeometry(5, 5, 150, 40);
+        auto* label = new QLabel(&window);
+        label->setGeometry(5, 50, 200, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+        struct counter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } beneath;
+        window.installEventFilter(&beneath);
+
+        int value = 0;
+        QTimer changes;
+        connect(&changes, &QTimer::timeout, [&] {
+            ++value;
+            frame_pacer::lcd(lcd, QString::number(value));
+            frame_pacer::label(label, QStringLiteral("Значение: %1").arg(value));
+        });
+        QElapsedTimer span;
+        span.start();
+        changes.start(10);
+        QTest::qWait(600);
+        changes.stop();
+        const qint64 ms = span.elapsed();
+        QCOMPARE(lcd->intValue(), value);
+        QCOMPARE(label->text(), QStringLiteral("Значение: %1").arg(value));
+        frame_pacer* lcd_pacer = frame_pacer::of(lcd);
+        frame_pacer* label_pacer = frame_pacer::of(label);
+        QTRY_VERIFY(!lcd_pacer->frame_due() && !label_pacer->frame_due());
+        const int frames = lcd_pacer->frames();
+        QVERIFY2(
+            value > 20 && frames >= 3 && frames <= ms / frame_pacer::frame_ms + 3,
+            qPrintable(QStringLiteral("%1 frames for %2 values in %3 ms").arg(frames).arg(value).arg(ms)));
+        QVERIFY(qAbs(label_pacer->frames() - frames) <= 1);
+        QVERIFY2(beneath.paints <= frames + 1, qPrintable(QString::number(beneath.paints)));
+
+        frame_pacer::lcd(lcd, QString::number(value));
+        frame_pacer::label(label, QStringLiteral("Значение: %1").arg(value));
+        QTest::qWait(3 * frame_pacer::frame_ms);
+        QCOMPARE(lcd_pacer->frames(), frames);
+        QVERIFY(!lcd_pacer->frame_due() && !label_pacer->frame_due());
+    }
+
     void on_off_header_follows_the_state() {
         QLabel text(QStringLiteral("Состояние:"));
         QPushButton button(QStringLiteral("Включить"));

@@ -1,5 +1,6 @@
 // The sensor tab in the real main window over TCP against the simulated device.
 #include "core/submodule_base.h"
+#include "core/ui/frame_pacer.h"
 #include "modules/sensor/module_sensor_wnd.h"
 #include "tests/harness/window_fixture.h"
 #include "tests/sim/modules/sensor.h"
@@ -17,6 +18,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 #include <cstring>
 #include <limits>
@@ -228,6 +230,50 @@ private slots:
         QCOMPARE(value(w->get_axis_settings().g53_offset), qint64(-999999999));
         QCOMPARE(value(w->get_axis_settings().vpr), qint64(999999999));
         QCOMPARE(f.widget<QSpinBox>("Axis_VPR_SpnBx")->value(), 999999999);
+    }
+
+    // The window on its own 10 ms timer, the axis moving on every tick: the coordinate display is
+    // drawn at most once per 40 ms, always ends on the last value, and while the axis stands
+    // neither display is drawn again.
+    void coordinate_display_drawn_at_a_readable_pace() {
+        window_fixture f;
+        module_sensor_wnd* w = open(f);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.main_window()));
+        auto* lcd = f.widget<QLCDNumber>("Sensor_ResultDisplay_Lcd");
+        auto* status_lcd = f.widget<QLCDNumber>("Sensor_StatusDisplay_Lcd");
+        frame_pacer* pacer = frame_pacer::of(lcd);
+        sensor_behaviour* axis = f.device().behaviour_as<sensor_behaviour>(demo_sensor);
+        QVERIFY(axis && axis->speed != 0);
+        QTimer* poll = f.main_window().get_poll_timer();
+        link_context& ctx = f.context();
+
+        const int frames0 = pacer->frames(), ticks0 = ctx.packets_total;
+        const QString text0 = w->shown_coordinate();
+        QElapsedTimer span;
+        span.start();
+        poll->start(10);
+        QTest::qWait(1000);
+        poll->stop();
+        const qint64 ms = span.elapsed();
+        const int ticks = ctx.packets_total - ticks0, frames = pacer->frames() - frames0;
+        QVERIFY2(ticks >= 20 && w->shown_coordinate() != text0, qPrintable(QString::number(ticks)));
+        QVERIFY2(frames >= 3 && frames <= ms / frame_pacer::frame_ms + 2,
+                 qPrintable(QStringLiteral("%1 frames in %2 ms, %3 ticks").arg(frames).arg(ms).arg(ticks)));
+        // The last text is in the display and drawn with the frame that follows.
+        QCOMPARE(lcd->value(), w->shown_coordinate().toDouble());
+        QTRY_VERIFY_WITH_TIMEOUT(!pacer->frame_due(), 500);
+        QCOMPARE(w->shown_coordinate(), QString::number(w->get_sensor_data().coordinate));
+
+        axis->speed = 0;
+        f.tick(3); // the last moving answer is in
+        QTest::qWait(2 * frame_pacer::frame_ms);
+        const int still = pacer->frames(), status_still = frame_pacer::of(status_lcd)->frames();
+        poll->start(10);
+        QTest::qWait(300);
+        poll->stop();
+        QCOMPARE(pacer->frames(), still);
+        QCOMPARE(frame_pacer::of(status_lcd)->frames(), status_still);
     }
 
     // The coordinate in each base: padded to the submodule's data width (hex: width / 4, made

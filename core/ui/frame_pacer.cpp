@@ -1,0 +1,126 @@
+#include "core/ui/frame_pacer.h"
+
+#include <QBasicTimer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QPointer>
+#include <QTimerEvent>
+#include <QVector>
+
+namespace {
+
+// The one frame clock of the program: it draws the widgets changed since the last frame.
+class frame_clock : public QObject {
+public:
+    static frame_clock& instance() {
+        // A child of the application, so that it goes with it (tests make more than one).
+        static QPointer<frame_clock> clock;
+        if (!clock)
+            clock = new frame_clock(QCoreApplication::instance());
+        return *clock;
+    }
+
+    void request(QWidget* widget) {
+        if (!due.contains(widget))
+            due.append(widget);
+        if (timer.isActive())
+            return;
+        const qint64 since = last_frame.isValid() ? last_frame.elapsed() : qint64(frame_pacer::frame_ms);
+        timer.start(int(qBound<qint64>(0, frame_pacer::frame_ms - since, frame_pacer::frame_ms)),
+                    Qt::PreciseTimer, this);
+    }
+
+    bool is_due(const QWidget* widget) const {
+        for (const QPointer<QWidget>& w : due)
+            if (w == widget)
+                return true;
+        return false;
+    }
+
+protected:
+    void timerEvent(QTimerEvent* event) override {
+        if (event->timerId() != timer.timerId()) {
+            QObject::timerEvent(event);
+            return;
+        }
+        timer.stop();
+        last_frame.start();
+        const QVector<QPointer<QWidget>> drawn = std::move(due);
+        due.clear();
+        // All in one pass: the window draws once for every widget changed.
+        for (const QPointer<QWidget>& w : drawn)
+            if (w)
+                w->update();
+    }
+
+private:
+    explicit frame_clock(QObject* parent) : QObject(parent) {}
+
+    QBasicTimer timer;
+    QElapsedTimer last_frame;
+    QVector<QPointer<QWidget>> due;
+};
+
+} // namespace
+
+frame_pacer::frame_pacer(QWidget* widget) : QObject(widget), widget(widget) {
+    widget->installEventFilter(this);
+}
+
+frame_pacer* frame_pacer::of(QWidget* widget) {
+    frame_pacer* pacer = widget->findChild<frame_pacer*>(QString(), Qt::FindDirectChildrenOnly);
+    return pacer ? pacer : new frame_pacer(widget);
+}
+
+void frame_pacer::lcd(QLCDNumber* display, const QString& text, int digits) {
+    // Too few digits would show only the text's tail.
+    const int wanted =
+        digits < 0 ? qMax(display->digitCount(), int(text.size())) : qMax(digits, int(text.size()));
+    of(display)->change(QString::number(wanted) + QLatin1Char(':') + text, [&] {
+        if (display->digitCount() != wanted)
+            display->setDigitCount(wanted);
+        display->display(text);
+    });
+}
+
+void frame_pacer::lcd(QLCDNumber* display, int value) {
+    of(display)->change(QString::number(value), [&] { display->display(value); });
+}
+
+void frame_pacer::label(QLabel* label, const QString& text) {
+    // The label itself tells what it shows.
+    if (label->text() == text)
+        return;
+    frame_pacer* pacer = of(label);
+    pacer->has_key = false;
+    pacer->change(text, [&] { label->setText(text); });
+}
+
+bool frame_pacer::frame_due() const {
+    return frame_clock::instance().is_due(widget);
+}
+
+bool frame_pacer::hold_updates() {
+    // QWidget::update does nothing while updates are disabled. A form that disabled them itself
+    // keeps them so.
+    const bool held = widget->testAttribute(Qt::WA_UpdatesDisabled);
+    widget->setAttribute(Qt::WA_UpdatesDisabled, true);
+    return held;
+}
+
+void frame_pacer::release_updates(bool held) {
+    widget->setAttribute(Qt::WA_UpdatesDisabled, held);
+}
+
+void frame_pacer::request_frame() {
+    frame_clock::instance().request(widget);
+}
+
+bool frame_pacer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget && event->type() == QEvent::Paint)
+        ++drawn;
+    return false;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLCDNumber;
+class QLabel;
+class QWidget;
+
+// A display whose value changes on every poll tick, far more often than anyone can read it. The
+// new value goes into the widget at once (the widget always tells the latest), but the widget is
+// drawn with the next frame: frames come at most once per 40 ms (25 a second), at once when the
+// last one is longer ago, and every paced widget changed meanwhile is drawn in the same frame, so
+// that the window draws once for all of them. A value equal to the one the widget holds draws
+// nothing. Works on any widget of a form:
+//
+//   frame_pacer::lcd(ui->Sensor_ResultDisplay_Lcd, text);
+//   frame_pacer::label(ui->Status_Txt, text);
+//   frame_pacer::of(widget)->change(key, [&] { ... });   // key: what the widget is to show
+//
+// The pacer is a child of its widget, made on first use, and goes with it.
+class frame_pacer : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int frame_ms = 40;
+
+    // The widget's pacer, made on first use.
+    static frame_pacer* of(QWidget* widget);
+
+    // Shows a text on an LCD, with `digits` digits or as many as the text has if more; with digits
+    // below 0 the display keeps its digit count unless the text needs more.
+    static void lcd(QLCDNumber* display, const QString& text, int digits = -1);
+    // A number in the display's own mode (decimal, binary ...).
+    static void lcd(QLCDNumber* display, int value);
+    // A label's text (whoever else sets it).
+    static void label(QLabel* label, const QString& text);
+
+    // Runs `apply` (which changes the widget and would draw it at once) when `key` differs from
+    // the last one given; the widget is drawn with the next frame. Every change of the widget's
+    // value then goes through the pacer, or the key would be stale.
+    template <class Apply> void change(const QString& key, Apply&& apply) {
+        if (has_key && key == shown_key)
+            return;
+        shown_key = key;
+        has_key = true;
+        const bool held = hold_updates();
+        apply();
+        release_updates(held);
+        request_frame();
+    }
+
+    // Times the widget has been drawn since the pacer was made.
+    int frames() const { return drawn; }
+    // True while a change waits for its frame.
+    bool frame_due() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit frame_pacer(QWidget* widget);
+    bool hold_updates();
+    void release_updates(bool held);
+    void request_frame();
+
+    QWidget* const widget;
+    QString shown_key;
+    bool has_key = false;
+    int drawn = 0;
+};
