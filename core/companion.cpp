@@ -54,19 +54,24 @@ bool start_detached(const QString& program, QString* error, const QString& dir) 
     return true;
 }
 
-QProcess* start_owned(const QString& program, QObject* owner, QString* error, const QString& dir) {
-    const QString file = runnable(program, dir, error);
-    if (file.isEmpty())
-        return nullptr;
-    auto* process = new QProcess(owner);
-    process->start(file, QStringList(), QIODevice::ReadWrite);
-    // Only the start is awaited: the operating system tells at once whether the program runs.
-    if (!process->waitForStarted(5000)) {
-        if (error)
-            *error = start_failed(file, process->errorString());
-        delete process;
+QProcess* start_owned(const QString& program, QObject* owner,
+                      const std::function<void(const QString&)>& failed, const QString& dir) {
+    QString why;
+    const QString file = runnable(program, dir, &why);
+    if (file.isEmpty()) {
+        if (failed)
+            failed(why);
         return nullptr;
     }
+    auto* process = new QProcess(owner);
+    // Nothing waits for the start (the poll loop runs on): a program that cannot run says so later.
+    if (failed)
+        QObject::connect(process, &QProcess::errorOccurred, process,
+                         [process, file, failed](QProcess::ProcessError e) {
+                             if (e == QProcess::FailedToStart)
+                                 failed(start_failed(file, process->errorString()));
+                         });
+    process->start(file, QStringList(), QIODevice::ReadWrite);
     return process;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QObject;
 class QProcess;
@@ -11,7 +12,7 @@ class QProcess;
 //
 //   QString why;
 //   if (!companion::start_detached(QStringLiteral("Ostrevin"), &why)) log(why, 3);
-//   companion::start_owned(QStringLiteral("Pemrix"), this);     // ended with the window
+//   companion::start_owned(QStringLiteral("Pemrix"), this);     // ended with the window, not awaited
 namespace companion {
 
 // "<dir>/<program>" plus ".exe" on Windows; `dir` empty: the running program's directory.
@@ -21,9 +22,11 @@ QString path(const QString& program, const QString& dir = QString());
 // cut short when the windows are deleted at the next connect). False with a reason in `error`.
 bool start_detached(const QString& program, QString* error = nullptr, const QString& dir = QString());
 
-// Starts the program as a child process object of `owner`: deleting the owner ends it. Null with
-// a reason in `error` when it does not start.
-QProcess* start_owned(const QString& program, QObject* owner, QString* error = nullptr,
-                      const QString& dir = QString());
+// Starts the program as a child process object of `owner`: deleting the owner ends it. Nothing
+// waits for it to run. A program file that is missing or may not be run gives null and the reason
+// through `failed` at once; one that then fails to start gives the reason through `failed` when the
+// process reports it, and its process object stays with the owner.
+QProcess* start_owned(const QString& program, QObject* owner,
+                      const std::function<void(const QString&)>& failed = {}, const QString& dir = QString());
 
 } // namespace companion

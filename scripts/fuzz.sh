@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan+UBSan) and runs each for FUZZ_SECONDS (default 20),
-# one core each, as many at a time as there are cores, so that every target gets its full time on
-# a core of its own however many targets there are. Any finding fails the run. Run longer by hand,
-# e.g.
+# one core each, as many at a time as there are cores (or FUZZ_JOBS), so that every target gets its
+# full time on a core of its own however many targets there are. Any finding fails the run. At the
+# end a table gives each target's number of runs. Run longer by hand, e.g.
 #   FUZZ_SECONDS=600 bash scripts/fuzz.sh
+# or on a shared machine with fewer at a time:
+#   FUZZ_JOBS=3 bash scripts/fuzz.sh
 # or one target on its seed corpus (new inputs land in the folder given first):
 #   build-fuzz/tests/fuzz/<target> -max_total_time=600 /tmp/corpus tests/fuzz/corpus/<target>
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${FUZZ_SECONDS:-20}
-cores=$(nproc 2>/dev/null || echo 2)
+cores=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=Debug -DZRB_SANITIZE=ON -DZRB_FUZZ=ON
 
 # Quarantine of freed memory kept small and no fill of new blocks: with ASan's defaults a target
@@ -30,14 +32,17 @@ run_one() {
 }
 
 status=0
+declare -A outcome=() # target -> "runs result"
 report() {
   local target=$1 rc=$2 runs
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "build-fuzz/$target.log")
   if [ "$rc" -eq 0 ]; then
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "build-fuzz/$target.log")
     echo "$target: ${runs:-?} runs, no findings"
+    outcome[$target]="${runs:-?} ok"
   else
     echo "FAILED: $target (log build-fuzz/$target.log)"
     tail -n 40 "build-fuzz/$target.log"
+    outcome[$target]="${runs:-?} FAILED"
     status=1
   fi
 }
@@ -62,4 +67,11 @@ while [ "${#running[@]}" -gt 0 ]; do
   report "${running[$done_pid]}" "$rc"
   unset "running[$done_pid]"
 done
+
+echo "=== runs in ${seconds}s"
+while read -r target; do
+  [ -n "$target" ] || continue
+  # shellcheck disable=SC2086
+  printf '%-32s %12s %s\n' "$target" ${outcome[$target]}
+done < build-fuzz/fuzzers.txt
 exit $status

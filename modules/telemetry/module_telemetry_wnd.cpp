@@ -6,10 +6,29 @@
 #include <QLCDNumber>
 #include <QLabel>
 
+#include <cmath>
+
 namespace {
 // Digits large enough to read at a glance from the bench.
 constexpr int digit_width = 20;
 constexpr int digit_height = 34;
+// A display holds at most 99 digits; a longer text would show only its tail.
+constexpr int max_digits = 99;
+// Past this many digits they narrow rather than widen the tab.
+constexpr int max_width_digits = 30;
+
+int display_width(int digits) {
+    return digit_width * qMin(digits, max_width_digits) + 8;
+}
+
+// The channel's text, or the value in exponent form when the text is longer than a display holds
+// (places enough to push a small value past 99 characters).
+QString shown_text(qint32 value, quint8 places) {
+    const QString text = __zrb_m_telemetry::CZRB_telemetry::value_text(value, places);
+    if (text.size() <= max_digits)
+        return text;
+    return QStringLiteral("%1").arg(double(value) / std::pow(10.0, places), 0, 'e', 5);
+}
 } // namespace
 
 module_telemetry_wnd::module_telemetry_wnd(QWidget* parent, quint16 type_word, link_context* context,
@@ -33,7 +52,7 @@ void module_telemetry_wnd::rebuild_rows() {
         auto* lcd = new QLCDNumber(6, ui->Channels_GpBx);
         lcd->setObjectName(QStringLiteral("Channel_%1_LcdNbr").arg(i));
         lcd->setSegmentStyle(QLCDNumber::Flat);
-        lcd->setMinimumSize(digit_width * lcd->digitCount() + 8, digit_height);
+        lcd->setMinimumSize(display_width(lcd->digitCount()), digit_height);
         auto* label =
             new QLabel(QStringLiteral("%1 (%2):").arg(names.value(i), units.value(i)), ui->Channels_GpBx);
         label->setObjectName(QStringLiteral("Channel_%1_TxtLb").arg(i));
@@ -51,12 +70,12 @@ void module_telemetry_wnd::gui_update() {
     if (ui->Channels_LO->rowCount() != channel_count)
         rebuild_rows();
     for (int i = 0; i < lcds.size(); ++i) {
-        const QString text = value_text(values.value(i), decimals.value(i));
+        const QString text = shown_text(values.value(i), decimals.value(i));
         // Too few digits would show only the text's tail.
         const int digits = qMax(6, text.size());
         if (lcds[i]->digitCount() != digits) {
             lcds[i]->setDigitCount(digits);
-            lcds[i]->setMinimumSize(digit_width * digits + 8, digit_height);
+            lcds[i]->setMinimumSize(display_width(digits), digit_height);
         }
         frame_pacer::lcd(lcds[i], text);
     }

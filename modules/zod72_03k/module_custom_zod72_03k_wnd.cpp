@@ -47,8 +47,11 @@ module_custom_zod72_03k_wnd::~module_custom_zod72_03k_wnd() {
 }
 
 quint16 module_custom_zod72_03k_wnd::typed_moment(const QString& text) {
+    // "2,250" is not 2250: a comma is no part of a number here.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double value = c.toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(value))
         return 0;
     return quint16(qBound(qint64(0), write_back::round_scaled(value, 100), qint64(65535)));

@@ -3,6 +3,11 @@
 #include "core/ui/write_back.h"
 #include "ui_submodule_rs485_zod18_2_wnd.h"
 
+namespace {
+// Item i is mode i: ASCII, BCD.
+const quint8 mode_codes[] = {0, 1};
+} // namespace
+
 submodule_rs485_zod18_2_wnd::submodule_rs485_zod18_2_wnd(QWidget* parent, quint16 type_word,
                                                          link_context* context, quint8 module_number,
                                                          void* owner_data)
@@ -24,8 +29,8 @@ void submodule_rs485_zod18_2_wnd::gui_update() {
     write_back::check(ui->Ena_SensorConnection_Error_ChkBx, s.status_on_sensor_link != 0);
     write_back::check(ui->Ena_CorTableCorruption_Error_ChkBx, s.status_on_correction_table != 0);
     write_back::check(ui->Ena_OffsetCorruption_Error_ChkBx, s.status_on_offset != 0);
-    // A mode without an item shows no selection and stays in the block as the device sent it.
-    write_back::combo(ui->Module_Mode_CmbBx, s.mode);
+    // A mode without an item leaves the selector as it is and stays in the block as sent.
+    write_back::code_combo(ui->Module_Mode_CmbBx, s.mode, mode_codes);
     write_back::check(ui->ExtendedMode_ChkBx, s.extended_mode_off != 1);
     s.poll_timeout = write_back::spin(ui->Timeout_SpnBx, quint16(s.poll_timeout));
 

@@ -3,6 +3,11 @@
 #include "core/ui/write_back.h"
 #include "ui_submodule_rs485_tlvp_wnd.h"
 
+namespace {
+// Item i is mode i: master, slave.
+const quint8 mode_codes[] = {0, 1};
+} // namespace
+
 submodule_rs485_tlvp_wnd::submodule_rs485_tlvp_wnd(QWidget* parent, quint16 type_word, link_context* context,
                                                    quint8 module_number, void* owner_data)
     : QWidget(parent), CZRB_sm_rs485_tlvp(type_word, context, module_number, owner_data),
@@ -20,8 +25,8 @@ void submodule_rs485_tlvp_wnd::gui_update() {
     settings.zod55_address = write_back::spin(ui->Tlvp_ZOD55_Addr_SpnBx, settings.zod55_address);
     write_back::check(ui->Tlvp_ZOD55_Ena_ChkBx, settings.zod55_used != 0);
     settings.max_error_series = write_back::spin(ui->Tlvp_MaxErrCntr_SpnBx, settings.max_error_series);
-    // A mode without an item shows no selection and stays in the block as the device sent it.
-    write_back::combo(ui->Tlvp_Mode_CmbBx, settings.mode);
+    // A mode without an item leaves the selector as it is and stays in the block as sent.
+    write_back::code_combo(ui->Tlvp_Mode_CmbBx, settings.mode, mode_codes);
     write_back::check(ui->Tlvp_SensUpd_ChkBx, settings.sensor_update != 0);
 }
 

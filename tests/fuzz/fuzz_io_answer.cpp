@@ -1,5 +1,6 @@
 // The first byte is the module version; then answer records for the inputs/outputs model, interleaved with
-// its ticks: counts, bit arrays of any length, state changes; every box a window would read is read.
+// its ticks: counts, bit arrays of any length, state changes; every box the window reads is read (one per
+// input and output the counts give, whatever length the bit arrays came with).
 #include "core/event_log.h"
 #include "core/link_context.h"
 #include "modules/io/module_io.h"
@@ -12,8 +13,10 @@ class fuzz_io : public __zrb_m_io::CZRB_io {
 public:
     using CZRB_io::CZRB_io;
     void gui_update() override {
-        for (int i = 0; i < 256; ++i)
-            seen += int(input_bit(i)) + int(output_bit(i));
+        for (int i = 0; i < get_input_count(); ++i)
+            seen += int(input_bit(i));
+        for (int i = 0; i < get_output_count(); ++i)
+            seen += int(output_bit(i));
     }
     int seen = 0;
 };

@@ -17,6 +17,7 @@
 // one of the window's buttons instead of handing the answer: `act(model, command byte)`.
 #include "core/event_log.h"
 #include "core/link_context.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <QApplication>
 #include <cstdint>
@@ -35,6 +36,7 @@ public:
 
 inline void application() {
     static QApplication* app = [] {
+        fuzz_setup_once(); // no time-zone file look-up per log message
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
         static char name[] = "fuzz_model";

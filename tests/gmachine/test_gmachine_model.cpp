@@ -179,7 +179,7 @@ private slots:
 
     void image_holds_directory_programs_and_crc() {
         QCOMPARE(CZRB_gmachine::program_crc("abc"), quint16(0x5749));
-        load(1024, 256, 4);
+        load(1280, 256, 4);
         QVERIFY(m->write_programs({QByteArray(), QByteArray("G0 X1\nM30\n")}));
         const QByteArray& img = m->image;
         QCOMPARE(img.left(16), le(0, 4) + le(1, 2) + le(0, 2) + le(10, 4) + le(2, 2) + le(0, 2));
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(img.mid(256, 3), QByteArray("\xFF\xFF\0", 3));
         const quint16 crc = CZRB_gmachine::program_crc("G0 X1\nM30\n");
         QCOMPARE(img.mid(512, 13), QByteArray("G0 X1\nM30\n") + le(crc, 2) + '\0');
-        QCOMPARE(img.mid(768), QByteArray(256, '\0'));
+        QCOMPARE(img.mid(768), QByteArray(512, '\0'));
         QCOMPARE(h->log(),
                  (QVector<log_line>{line(
                      QStringLiteral("запись кода программы в энергонезависимую память устройства..."), 1)}));
@@ -196,7 +196,7 @@ private slots:
     void program_size_against_free_pages_data() {
         QTest::addColumn<QVector<int>>("lengths");
         QTest::addColumn<bool>("fits");
-        // 4 pages of 256: three for programs.
+        // 4 pages of 256: three for programs, as many as there are slots.
         QTest::newRow("page - 2 takes one page") << QVector<int>{254, 254, 254} << true;
         QTest::newRow("page - 1 takes two") << QVector<int>{255, 254, 254} << false;
         QTest::newRow("one program over all pages") << QVector<int>{766} << true;
@@ -205,7 +205,7 @@ private slots:
     void program_size_against_free_pages() {
         QFETCH(QVector<int>, lengths);
         QFETCH(bool, fits);
-        load(1024, 256, 4);
+        load(1024, 256, 3);
         QVector<QByteArray> texts;
         for (int l : lengths)
             texts << QByteArray(l, 'G');
@@ -235,7 +235,7 @@ private slots:
     void refusals_keep_their_order() {
         QFETCH(int, condition);
         QFETCH(QString, text);
-        load(condition == 1 ? 1000 : 1024, condition == 1 ? 100 : 256, 4);
+        load(condition == 1 ? 1000 : 1280, condition == 1 ? 100 : 256, 4);
         if (condition == 1)
             h->log();
         if (condition == 0)

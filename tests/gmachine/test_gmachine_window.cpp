@@ -235,6 +235,8 @@ private slots:
         QTest::newRow("32 slot_count") << 4096u << 256u << 32 << ok << bad_geometry;
         QTest::newRow("30 slot_count, serial frame") << 4096u << 256u << 30 << ok << bad_geometry;
         QTest::newRow("directory past page") << 4096u << 128u << 17 << ok << bad_geometry;
+        // 4 pages: 3 for programs, fewer than the 4 slots the window writes.
+        QTest::newRow("slots over pages - 1") << 512u << 128u << 4 << ok << bad_geometry;
         QTest::newRow("missing file")
             << 4096u << 256u << 4 << QByteArray()
             << QStringLiteral("невозможно открыть один из указанных файлов программ");
@@ -262,8 +264,11 @@ private slots:
     }
 
     void geometry_at_the_limits_is_taken() {
-        // 29 directory entries make a 232-byte record; 256 pages of 32640 bytes.
-        QVERIFY(open(profile_with(4096, 256, 29)));
+        // 29 directory entries make a 232-byte record, 30 pages hold them; 256 pages of 32640 bytes;
+        // as many slots as pages - 1.
+        QVERIFY(open(profile_with(30 * 256, 256, 29)));
+        QVERIFY(w->geometry_valid());
+        QVERIFY(open(profile_with(640, 128, 4)));
         QVERIFY(w->geometry_valid());
         QVERIFY(open(profile_with(256u * 32640, 32640, 4)));
         QVERIFY(w->geometry_valid());

@@ -13,6 +13,7 @@
 #include "link/link_usb.h"
 #include "tests/harness/harness.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -343,7 +344,11 @@ private slots:
         QString why;
         QVERIFY(!companion::start_detached(QStringLiteral("zrb_companion"), &why, beside.path()));
         QVERIFY(why.contains(QStringLiteral("не найдена")));
-        QVERIFY(!companion::start_owned(QStringLiteral("zrb_companion"), this, &why, beside.path()));
+        why.clear();
+        QVERIFY(!companion::start_owned(
+            QStringLiteral("zrb_companion"), this, [&](const QString& text) { why = text; }, beside.path()));
+        QVERIFY(why.contains(QStringLiteral("не найдена")));
+        QVERIFY(findChildren<QProcess*>().isEmpty());
         QCOMPARE(companion::path(QStringLiteral("Pemrix"), beside.path()),
                  beside.filePath(QStringLiteral("Pemrix")));
         // A file that may not be run is a failure too.
@@ -363,19 +368,47 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
     }
 
+    // Not awaited: the call returns while the process is still starting.
     void an_owned_companion_ends_with_its_owner() {
         QTemporaryDir dir;
         const QString marker = dir.filePath(QStringLiteral("pid"));
         write_script(dir.filePath(QStringLiteral("calc")), marker, true);
         auto owner = std::make_unique<QObject>();
-        QString why;
-        QProcess* p = companion::start_owned(QStringLiteral("calc"), owner.get(), &why, dir.path());
-        QVERIFY2(p, qPrintable(why));
+        QStringList failures;
+        QProcess* p = companion::start_owned(
+            QStringLiteral("calc"), owner.get(), [&](const QString& text) { failures << text; }, dir.path());
+        QVERIFY(p);
+        QCOMPARE(p->state(), QProcess::Starting);
         QCOMPARE(p->parent(), owner.get());
+        QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::Running, 10000);
         const qint64 pid = p->processId();
         QVERIFY(alive(pid));
+        QCOMPARE(failures, QStringList());
         owner.reset();
         QTRY_VERIFY_WITH_TIMEOUT(!alive(pid), 10000);
+    }
+
+    // A program file that cannot be run (its interpreter is missing) is found only by starting
+    // it: the failure comes from the process later, and its object stays with the owner.
+    void an_owned_companion_that_fails_to_start_is_reported() {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("broken")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/nonexistent/interpreter\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        QObject owner;
+        QStringList failures;
+        QProcess* p = companion::start_owned(
+            QStringLiteral("broken"), &owner, [&](const QString& text) { failures << text; }, dir.path());
+        QVERIFY(p);
+        QCOMPARE(failures, QStringList()); // not yet: nothing waited
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 10000);
+        QVERIFY2(failures.at(0).startsWith(QStringLiteral("не удалось запустить программу %1: ")
+                                               .arg(QDir::toNativeSeparators(f.fileName()))),
+                 qPrintable(failures.at(0)));
+        QCOMPARE(owner.findChildren<QProcess*>(), QList<QProcess*>{p});
+        QCOMPARE(p->state(), QProcess::NotRunning);
     }
 
 private:

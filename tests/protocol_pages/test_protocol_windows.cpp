@@ -342,12 +342,12 @@ private slots:
         f.tick(2);
         QCOMPARE(last_write(f, n).toHex(' '), hex("00 03 00 0C 63 00").toHex(' '));
 
-        // Mode 5 has no item: no selection, and the byte goes back as it came.
+        // Mode 5 has no item: the selector keeps its item, and the byte goes back as it came.
         f.device().module(n).submodule_settings[1] = hex("05 03 00 0C 63 00");
         v.click("Tlvp_Settings_Upd_Btn");
         QVERIFY(f.run_until([&] { return model->settings.mode == 5; }, 10) >= 0);
         f.tick(3);
-        QCOMPARE(mode->currentIndex(), -1);
+        QCOMPARE(mode->currentText(), QStringLiteral("Ведущий"));
         QCOMPARE(int(model->settings.mode), 5);
         v.click("Tlvp_Settings_Set_Btn");
         f.tick(2);
@@ -412,7 +412,7 @@ private slots:
         QVERIFY(v.wait_log(QStringLiteral("18/2:  настройки установлены")));
         QCOMPARE(last_write(f, n).toHex(' '), hex("00 C2 01 00 88 13 01 F7 00 01 01 01 01").toHex(' '));
 
-        // Address and time-out 0 show 1 and go back as 1; mode 7 keeps its byte.
+        // Address and time-out 0 show 1 and go back as 1; mode 7 keeps its byte and the selector its item.
         f.device().clear_faults();
         f.device().module(n).submodule_settings[2] = hex("00 4B 00 00 00 00 07 00 01 00 01 00 00");
         v.click("Settings_Upd_Btn");
@@ -420,7 +420,7 @@ private slots:
         f.tick();
         QCOMPARE(v.spin("Device_Address_SpnBx")->value(), 1);
         QCOMPARE(v.spin("Timeout_SpnBx")->value(), 1);
-        QCOMPARE(v.child<QComboBox>("Module_Mode_CmbBx")->currentIndex(), -1);
+        QCOMPARE(v.child<QComboBox>("Module_Mode_CmbBx")->currentText(), QStringLiteral("BCD"));
         QVERIFY(v.check("ExtendedMode_ChkBx")->isChecked());
         QVERIFY(conditions_enabled(false));
         QVERIFY(!v.check(boxes[1])->isChecked());

@@ -599,6 +599,7 @@ private slots:
             for (QProcess* p : processes) {
                 QCOMPARE(p->parent(), static_cast<QObject*>(w));
                 QVERIFY(p->arguments().isEmpty());
+                QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::Running, 10000); // not awaited by the click
                 pids << p->processId();
                 const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(p->processId()));
                 QCOMPARE(QFileInfo(exe).canonicalFilePath(), QFileInfo(program).canonicalFilePath());

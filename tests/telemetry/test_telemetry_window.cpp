@@ -165,26 +165,43 @@ private slots:
         QVERIFY(f.run_until([&] { return fetched(w); }, 60) >= 0);
     }
 
-    // What a display shows, and with how many digits.
+    // What a display shows, and with how many digits: a text up to the 99 digits a display holds
+    // is shown whole, a longer one in exponent form; the tab stays within the main window and
+    // nothing is printed on the way.
     void value_texts() {
         window_fixture f(telemetry_device({{"a", "x", 2, 12345},
                                            {"b", "y", 0, 7},
                                            {"c", "z", 3, -1500},
                                            {"d", "w", 0, 1234567},
-                                           {"e", "v", 2, 123456789}}));
+                                           {"e", "v", 2, 123456789},
+                                           {"f", "u", 97, 5},  // "0.000…05": 99 characters
+                                           {"g", "t", 97, -5}, // 100 characters
+                                           {"h", "s", 255, 123}}));
+        static QStringList printed;
+        printed.clear();
+        const QtMessageHandler before =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (text.contains(QLatin1String("QLCDNumber")))
+                    printed << text;
+            });
         module_telemetry_wnd* w = open(f, 1);
         QVERIFY(w);
-        QVERIFY(f.run_until([&] { return fetched(w); }, 80) >= 0);
+        QVERIFY(f.run_until([&] { return fetched(w); }, 120) >= 0);
         for (const QLCDNumber* lcd : w->displays())
             QCOMPARE(lcd->value(), 0.0); // not answered yet
-        QVERIFY(f.run_until([&] { return w->get_values().at(4) != 0; }, 40) >= 0);
-        f.tick();
-        const QVector<double> values{123.45, 7, -1.5, 1234570, 1234567.89};
-        const QVector<int> digits{6, 6, 6, 11, 10}; // "1.23457e+06", "1234567.89" shown whole
+        QVERIFY(f.run_until([&] { return w->get_values().at(7) != 0; }, 60) >= 0);
+        f.tick(8);
+        qInstallMessageHandler(before);
+        QCOMPARE(printed, QStringList());
+        const QVector<double> values{123.45, 7, -1.5, 1234570, 1234567.89, 5e-97, -5e-97, 1.23e-253};
+        // "1.23457e+06", "1234567.89", the 99 characters whole, "-5.00000e-97", "1.23000e-253"
+        const QVector<int> digits{6, 6, 6, 11, 10, 99, 12, 12};
         for (int i = 0; i < values.size(); ++i) {
             QCOMPARE(w->displays().at(i)->value(), values[i]);
             QCOMPARE(w->displays().at(i)->digitCount(), digits[i]);
         }
+        QVERIFY2(w->minimumSizeHint().width() <= f.main_window().width(),
+                 qPrintable(QString::number(w->minimumSizeHint().width())));
         f.screenshot(QStringLiteral("telemetry_texts"));
     }
 

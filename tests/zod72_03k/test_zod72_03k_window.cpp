@@ -445,6 +445,11 @@ private slots:
                              << "1.00 2.00 45.00 655.35 0.00" + tail << "000100000000000";
         QTest::newRow("-3") << "-3"
                             << "1.00 2.00 45.00 0.00 0.00" + tail << "000000000000000";
+        // A comma is neither the point nor a group separator: no number.
+        QTest::newRow("2,250") << "2,250"
+                               << "1.00 2.00 45.00 0.00 0.00" + tail << "000000000000000";
+        QTest::newRow("1,5") << "1,5"
+                             << "1.00 2.00 45.00 0.00 0.00" + tail << "000000000000000";
     }
     void typed_moments() {
         QFETCH(QString, typed);
