@@ -29,7 +29,9 @@ quint16 le16(const quint8* p) {
 
 CZRB_gmachine::CZRB_gmachine(quint16 type_word, link_context* context, quint8 module_number, void* owner_data)
     : CZRB_module_base(QStringLiteral("Процессор g-кодов"), type_word, 11, context, module_number,
-                       owner_data) {}
+                       owner_data) {
+    settings_answer_size = int(sizeof(gmachine_settings));
+}
 
 const QString& CZRB_gmachine::input_function_name(quint8 code) {
     static const function_names names{"Стоп программы", "Старт программы", "Пауза программы"};
@@ -53,6 +55,15 @@ int CZRB_gmachine::max_program_length() const {
 
 // --- the tick -------------------------------------------------------------------------------------
 
+namespace {
+// The parameter queries by the state that sends them (1, 3, 5, 7), with their answers' lengths.
+struct parameter_query {
+    quint8 command;
+    quint8 answer;
+};
+constexpr parameter_query parameter_queries[4] = {{26, 4}, {27, 4}, {28, 1}, {42, 1}};
+} // namespace
+
 void CZRB_gmachine::periodic_request() {
     if (state != 0)
         return;
@@ -62,21 +73,15 @@ void CZRB_gmachine::periodic_request() {
             param_state = 1;
             break;
         case 1:
-            queue(26);
-            param_state = 2;
-            break;
         case 3:
-            queue(27);
-            param_state = 4;
-            break;
         case 5:
-            queue(28);
-            param_state = 6;
+        case 7: {
+            // Awaited only once it has gone out: a query turned away is asked again next tick.
+            const parameter_query& q = parameter_queries[param_state / 2];
+            if (queue(q.command, nullptr, 0, q.answer))
+                param_state += 1;
             break;
-        case 7:
-            queue(42);
-            param_state = 8;
-            break;
+        }
         case 9:
             if (settings_pacer::every(2, 1))
                 request_settings();
@@ -85,8 +90,17 @@ void CZRB_gmachine::periodic_request() {
             return;
         default: // awaiting 26, 27, 28 or 42
             if (++wait_ticks >= wait_limit) {
-                param_state = 10;
-                log_fetch_failed();
+                wait_ticks = 0;
+                const bool read_state = param_state >= 2 && param_state <= 8;
+                if (read_state && !param_resent) {
+                    // One late answer is no reason to give up: the same query once more.
+                    param_resent = true;
+                    param_state -= 1;
+                } else {
+                    param_resent = false;
+                    param_state = 10;
+                    log_fetch_failed();
+                }
             }
             return;
         }
@@ -98,12 +112,67 @@ void CZRB_gmachine::periodic_request() {
         queue_status();
 }
 
+void CZRB_gmachine::request_settings() {
+    // After a failed parameter fetch "Обновить" starts it again from the memory size.
+    if (param_state == 10) {
+        restart_parameters();
+        return;
+    }
+    CZRB_module_base::request_settings();
+}
+
+void CZRB_gmachine::restart_parameters() {
+    param_state = 1;
+    param_resent = false;
+    wait_ticks = 0;
+    settings_needed = 1;
+}
+
+void CZRB_gmachine::set_settings(const quint8* block, quint8 length) {
+    // Before the first answer 7 the block holds defaults, not the device's settings.
+    if (!settings_read) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    CZRB_module_base::set_settings(block, length);
+}
+
+void CZRB_gmachine::read_temp_param(quint8 number) {
+    queue_logged(41, &number, 1, QStringLiteral("запрос выполнения команды..."),
+                 QStringLiteral("запрос выполнения команды отложен, т.к. буфер связи переполнен"), 4);
+}
+
+int CZRB_gmachine::status_answer(quint8 command) const {
+    switch (command) {
+    case 22:
+    case 23:
+        return 2;
+    case 24:
+        // The frame text's length is the device's: the most one record carries beside the state
+        // and mode answers.
+        return record_ceiling::of(context);
+    default:
+        return 1;
+    }
+}
+
 void CZRB_gmachine::queue_status() {
-    queue(status_rotation[status_pacer::rotation(6)]);
+    // The rotation moves on only when its query has gone out, so a query turned away for room is
+    // the one asked next. The frame text, which needs almost a packet of its own, waits while a
+    // program is written (no program runs then).
+    quint8 command = status_rotation[quint32(status_pacer::counter::value()) % 6];
+    if (command == 24 && transfer_state != transfer_idle) {
+        status_pacer::counter::advance();
+        command = status_rotation[quint32(status_pacer::counter::value()) % 6];
+    }
+    if (queue(command, nullptr, 0, status_answer(command)))
+        status_pacer::counter::advance();
 }
 
 // One step of the program transfer; false while an answer is awaited (the tick ends there).
 bool CZRB_gmachine::transfer_step() {
+    // A step sent again after its answer did not come logs its line only the first time.
+    const bool first_time = transfer_resends == 0;
     switch (transfer_state) {
     case transfer_idle:
         return true;
@@ -120,31 +189,43 @@ bool CZRB_gmachine::transfer_step() {
         const quint8 page = quint8(transfer_page);
         if (queue(37, &page, 1)) {
             transfer_state = page_sent;
-            log(QStringLiteral("запись страницы %1...").arg(transfer_page), 1);
+            if (first_time)
+                log(QStringLiteral("запись страницы %1...").arg(transfer_page), 1);
         }
         return true;
     }
     case directory_due:
         if (queue(34, reinterpret_cast<const quint8*>(image.constData()), quint8(8 * program_capacity))) {
             transfer_state = directory_sent;
-            log(QStringLiteral("запись структуры программ в энергонезависимую память устройства..."), 1);
+            if (first_time)
+                log(QStringLiteral("запись структуры программ в энергонезависимую память устройства..."), 1);
         }
         return true;
     case validation_due:
         if (queue(38)) {
             transfer_state = validation_sent;
-            log(QStringLiteral("валидация записанных программ..."), 1);
+            if (first_time)
+                log(QStringLiteral("валидация записанных программ..."), 1);
         }
         return true;
     default: // awaiting an answer
-        if (++wait_ticks >= wait_limit)
+        if (++wait_ticks < wait_limit)
+            return false;
+        wait_ticks = 0;
+        // Each step does the same when done twice: a lost answer costs a resend, not the write.
+        if (transfer_resends < max_transfer_resends) {
+            ++transfer_resends;
+            transfer_state -= 1;
+        } else {
             fail_transfer();
+        }
         return false;
     }
 }
 
 void CZRB_gmachine::fail_transfer() {
     transfer_state = transfer_idle;
+    transfer_resends = 0;
     log(QStringLiteral("ошибка при записи программы"), 3);
 }
 
@@ -157,8 +238,13 @@ void CZRB_gmachine::process_answer(const command_data& answer) {
     const int n = d ? answer.length : 0;
     switch (answer.command) {
     case 3:
-        if (n >= 1)
+        if (n >= 1) {
+            const quint8 before = state;
             update_state(d[0]);
+            // Switched on again after a failed parameter fetch: it starts over.
+            if (before != 0 && state == 0 && param_state == 10)
+                restart_parameters();
+        }
         break;
     case 4:
         report_answer(answer, QStringLiteral("состояние изменено"),
@@ -174,7 +260,8 @@ void CZRB_gmachine::process_answer(const command_data& answer) {
                       QStringLiteral("в изменении режима модуля отказано"));
         break;
     case 7:
-        take_settings(answer, &settings, sizeof settings);
+        if (take_settings(answer, &settings, sizeof settings))
+            settings_read = true;
         break;
     case 8:
         report_answer(answer, QStringLiteral("настройки изменены"),
@@ -208,6 +295,7 @@ void CZRB_gmachine::process_answer(const command_data& answer) {
     case 26:
         if (param_state != 2)
             break;
+        param_resent = false;
         if (n == 4) {
             image_size = le32(d);
             param_state = 3;
@@ -218,6 +306,7 @@ void CZRB_gmachine::process_answer(const command_data& answer) {
     case 27:
         if (param_state != 4)
             break;
+        param_resent = false;
         if (n == 4) {
             page_size = le16(d);
             param_state = 5;
@@ -228,6 +317,7 @@ void CZRB_gmachine::process_answer(const command_data& answer) {
     case 28:
         if (param_state != 6)
             break;
+        param_resent = false;
         if (n == 1) {
             program_capacity = d[0];
             check_geometry();
@@ -239,6 +329,7 @@ void CZRB_gmachine::process_answer(const command_data& answer) {
     case 42:
         if (param_state != 8)
             break;
+        param_resent = false;
         if (n == 1) {
             temp_param_count = d[0];
             param_state = 9;
@@ -314,10 +405,12 @@ void CZRB_gmachine::take_transfer_answer(const command_data& answer) {
             return;
         if (n != 1) {
             transfer_state = transfer_idle;
+            transfer_resends = 0;
             log(QStringLiteral("ошибка при записи кода программы в энергонезависимую память устройства"), 3);
             return;
         }
         ++transfer_chunk;
+        transfer_resends = 0;
         transfer_state = quint32(transfer_chunk) == page_size / chunk_size ? page_due : chunk_due;
         return;
     case 37:
@@ -328,6 +421,7 @@ void CZRB_gmachine::take_transfer_answer(const command_data& answer) {
             return;
         }
         log(QStringLiteral("ОК"), 2);
+        transfer_resends = 0;
         transfer_chunk = 0;
         ++transfer_page;
         transfer_state = int(transfer_page) < page_count() ? chunk_due : directory_due;
@@ -340,6 +434,7 @@ void CZRB_gmachine::take_transfer_answer(const command_data& answer) {
             return;
         }
         log(QStringLiteral("структура программ успешно записана"), 2);
+        transfer_resends = 0;
         transfer_state = validation_due;
         return;
     case 38:
@@ -350,6 +445,7 @@ void CZRB_gmachine::take_transfer_answer(const command_data& answer) {
             return;
         }
         transfer_state = transfer_idle;
+        transfer_resends = 0;
         if (byte == 0)
             log(QStringLiteral("программы успешно записаны в память устройства"), 2);
         else
@@ -410,6 +506,7 @@ bool CZRB_gmachine::write_programs(const QVector<QByteArray>& texts) {
     }
     image = built;
     transfer_state = chunk_due;
+    transfer_resends = 0;
     transfer_page = 1;
     transfer_chunk = 0;
     log(QStringLiteral("запись кода программы в энергонезависимую память устройства..."), 1);

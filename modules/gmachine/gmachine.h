@@ -44,6 +44,12 @@ public:
     void periodic_request() override;
     const QString& input_function_name(quint8 code) override;
     const QString& output_function_name(quint8 code) override;
+    // "Обновить": after a failed parameter fetch, the fetch again from its first query.
+    void request_settings() override;
+    // Refused until the block has been read from the device.
+    void set_settings(const quint8* block, quint8 length) override;
+    // Command 41: the value of temporary parameter `number` (a 4-byte answer).
+    void read_temp_param(quint8 number);
 
     // Builds the program image from one text per slot (each cut at its first NUL) and starts the
     // transfer. False, with a log line, when the write is refused.
@@ -54,6 +60,8 @@ public:
     static constexpr int max_page_size = 255 * chunk_size;
     static constexpr int max_pages = 256;
     static constexpr int max_slots = 31;
+    // A transfer step whose answer does not come is sent this many times more before the write fails.
+    static constexpr int max_transfer_resends = 3;
     // True once 26, 27 and 28 have come and describe a memory the image and records can carry.
     bool geometry_valid() const { return !image.isEmpty(); }
     int page_count() const { return page_size ? int(image_size / page_size) : 0; }
@@ -95,13 +103,19 @@ public:
     qint32 temp_param_value = 0;
     quint8 temp_param_count = 0;
     quint8 program_capacity = 0;
+    quint8 transfer_resends = 0; // of the step awaited now
 
 private:
+    void restart_parameters();
+    int status_answer(quint8 command) const;
     void check_geometry();
     bool transfer_step();
     void take_transfer_answer(const command_data& answer);
     void fail_transfer();
     void queue_status();
+
+    bool param_resent = false;  // the query awaited now has been sent a second time
+    bool settings_read = false; // an answer 7 has come since the connection was made
 };
 
 } // namespace __zrb_m_gmachine

@@ -246,8 +246,7 @@ void module_g_code_wnd::on_Gmachine_TmpParamSet_Btn_clicked() {
 }
 
 void module_g_code_wnd::on_Gmachine_TmpParamUpd_Btn_clicked() {
-    const quint8 n = quint8(ui->Gmachine_TmpParamN_SpinBx->value());
-    command(41, &n, 1);
+    read_temp_param(quint8(ui->Gmachine_TmpParamN_SpinBx->value()));
 }
 
 void module_g_code_wnd::on_GMachine_OptionFieldSwitch_Btn_clicked() {

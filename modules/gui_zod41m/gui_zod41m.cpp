@@ -46,9 +46,28 @@ QByteArray CZRB_gui_zod41m::settings_block() const {
 
 void CZRB_gui_zod41m::give_up_parameters() {
     param_state = 6;
+    param_resent = false;
     log_fetch_failed();
 }
 
+void CZRB_gui_zod41m::restart_parameters() {
+    param_state = 3;
+    param_resent = false;
+    wait_counter = 0;
+    settings_needed = 1;
+}
+
+bool CZRB_gui_zod41m::ask_settings(bool logged) {
+    if (!logged)
+        return queue(7, nullptr, 0, settings_answer());
+    return queue_logged(7, nullptr, 0, QStringLiteral("обновление настроек модуля..."),
+                        QStringLiteral("обновление настроек отложено, т.к. буфер связи переполнен"),
+                        settings_answer());
+}
+
+// Every request of the two machines moves its machine on only once it has gone out; one turned
+// away stays due. A read whose answer does not come is sent once more, unlogged, before the wait
+// fails; a write is not.
 void CZRB_gui_zod41m::periodic_request() {
     if (state != 0)
         return;
@@ -59,24 +78,31 @@ void CZRB_gui_zod41m::periodic_request() {
             param_state = 3;
             return;
         case 1:
-            queue(counts_command);
-            param_state = 2;
+            if (queue(counts_command, nullptr, 0, int(sizeof(gui_layout_counts))))
+                param_state = 2;
             break;
         case 2:
         case 4:
-            if (wait_counter == wait_limit)
+            if (wait_counter == wait_limit) {
+                if (!param_resent) {
+                    param_resent = true;
+                    param_state -= 1; // asked again on the next tick
+                    wait_counter = 0;
+                    return;
+                }
                 give_up_parameters();
+            }
             ++wait_counter;
             return;
         case 3:
-            queue(geometry_command);
-            param_state = 4;
+            if (queue(geometry_command, nullptr, 0, int(sizeof(screen_geometry))))
+                param_state = 4;
             break;
         case 5:
             settings_needed = 0;
-            CZRB_module_base::request_settings();
-            sync_state = 2;
-            goto tail;
+            sync_state = 1;
+            sync_resent = false;
+            break;
         default:
             return;
         }
@@ -84,43 +110,59 @@ void CZRB_gui_zod41m::periodic_request() {
     switch (sync_state) {
     case 0:
         break;
+    case 3:
+        send_block();
+        break;
     case 1:
-        CZRB_module_base::request_settings();
-        sync_state = 2;
+        if (ask_settings(!sync_resent))
+            sync_state = 2;
         break;
     case 5: {
         quint8 record[1 + chunk_size];
         record[0] = string_chunk;
         std::memcpy(record + 1, string_area.constData() + string_chunk * chunk_size, chunk_size);
-        queue(write_chunk_command, record, sizeof record);
-        sync_state = 6;
+        if (queue(write_chunk_command, record, sizeof record))
+            sync_state = 6;
         break;
     }
     case 7:
-        queue(read_chunk_command, &string_chunk, 1);
-        sync_state = 8;
+        if (queue(read_chunk_command, &string_chunk, 1, chunk_size))
+            sync_state = 8;
         break;
     default:
         waited = true;
         if (++wait_counter >= wait_limit) {
+            if ((sync_state == 2 || sync_state == 8) && !sync_resent) {
+                sync_resent = true;
+                sync_state -= 1; // the same read once more
+                break;
+            }
+            sync_resent = false;
             sync_state = 0;
             log(QStringLiteral("не удалось синхронизовать пользовательские строки"), 3);
         }
         break;
     }
-tail:
     if (!waited)
         wait_counter = 0;
     if (panel_open) {
+        // A chunk turned away for room is asked on the next tick instead of waiting a turn.
         if ((screen_poll_toggle & 1u) != 0 && mirror.ready()) {
             const QByteArray chunk = mirror.request();
-            queue(screen_command, reinterpret_cast<const quint8*>(chunk.constData()), quint8(chunk.size()));
+            if (!queue(screen_command, reinterpret_cast<const quint8*>(chunk.constData()),
+                       quint8(chunk.size()), screen_mirror::chunk_size))
+                return;
         }
         ++screen_poll_toggle;
     }
 }
 
 void CZRB_gui_zod41m::request_settings() {
+    // After a failed parameter fetch "Обновить" starts it again from the geometry.
+    if (param_state == 6) {
+        restart_parameters();
+        return;
+    }
     // A read now would put the indicator's old block over the edits being written.
     if (writing()) {
         log(QStringLiteral("необходимо дождаться окончания выполнения предыдущей записи"), 3);
@@ -137,8 +179,12 @@ void CZRB_gui_zod41m::process_answer(const command_data& answer) {
         if (answer.length >= 1 && answer.data) {
             const quint8 before = state;
             update_state(answer.data[0]);
-            if (before != 0 && state == 0)
+            if (before != 0 && state == 0) {
                 full_read = false;
+                // Switched on again after a failed parameter fetch: it starts over.
+                if (param_state == 6)
+                    restart_parameters();
+            }
         }
         break;
     case 4:
@@ -182,6 +228,7 @@ void CZRB_gui_zod41m::take_geometry(const command_data& answer) {
     // Only the answer asked for: a second one would reallocate under the screen stream.
     if (param_state != 4)
         return;
+    param_resent = false;
     switch (mirror.take_geometry(answer)) {
     case screen_mirror::geometry_answer::wrong_length:
         param_state = 3;
@@ -198,6 +245,7 @@ void CZRB_gui_zod41m::take_geometry(const command_data& answer) {
 void CZRB_gui_zod41m::take_counts(const command_data& answer) {
     if (param_state != 2)
         return;
+    param_resent = false;
     gui_layout_counts c;
     if (!take_block(answer, c)) {
         param_state = 1;
@@ -219,6 +267,7 @@ void CZRB_gui_zod41m::take_counts(const command_data& answer) {
     message_offsets = QVector<quint16>(c.n_signals, 0);
     parameters = QVector<program_parameter>(c.n_params);
     button_actions = QByteArray(c.n_buttons, '\0');
+    settings_answer_size = size;
     string_area = QByteArray(area, '\0');
     have_counts = true;
     param_state = 5;
@@ -237,6 +286,7 @@ void CZRB_gui_zod41m::take_settings_block(const command_data& answer) {
     r.bytes(parameters.data(), int(parameters.size() * sizeof(program_parameter)));
     r.bytes(button_actions.data(), button_actions.size());
     sync_state = 7;
+    sync_resent = false;
     string_chunk = 0;
     write_sent = false;
     log(QStringLiteral("настройки обновлены"), 2);
@@ -250,6 +300,7 @@ void CZRB_gui_zod41m::take_write_result(const command_data& answer) {
     if (!write_sent || (sync_state != 4 && sync_state != 0))
         return;
     write_sent = false;
+    sync_resent = false;
     if (answer.data[0] == accepted) {
         log(QStringLiteral("настройки модуля изменены"), 2);
         sync_state = 5;
@@ -279,6 +330,7 @@ void CZRB_gui_zod41m::take_chunk_written(const command_data& answer) {
 void CZRB_gui_zod41m::take_chunk_read(const command_data& answer) {
     if (!have_counts || sync_state != 8)
         return;
+    sync_resent = false;
     if (answer.length != chunk_size || !answer.data) {
         sync_state = 7;
         return;
@@ -305,10 +357,20 @@ void CZRB_gui_zod41m::apply_settings() {
         log(QStringLiteral("необходимо дождаться окончания выполнения предыдущей записи"), 3);
         return;
     }
+    sync_state = 3;
+    send_block();
+}
+
+bool CZRB_gui_zod41m::send_block() {
     const QByteArray block = settings_block();
-    set_settings(reinterpret_cast<const quint8*>(block.constData()), quint8(block.size()));
+    if (!queue_logged(8, reinterpret_cast<const quint8*>(block.constData()), quint8(block.size()),
+                      QStringLiteral("изменение настроек модуля..."),
+                      QStringLiteral("изменение настроек модуля отложено, т.к. буфер связи переполнен")))
+        return false; // still due: sent on a later tick
     sync_state = 4;
     write_sent = true;
+    sync_resent = false;
+    return true;
 }
 
 } // namespace __zrb_m_gui

@@ -82,8 +82,8 @@ public:
     int string_chunks() const { return counts.string_area_size / chunk_size; }
     // Arrays exist (answer 23 taken).
     bool counts_known() const { return have_counts; }
-    // A write (8, then the chunks) is under way.
-    bool writing() const { return sync_state >= 4 && sync_state <= 6; }
+    // A write (8, then the chunks) is under way; in state 3 its block waits for room.
+    bool writing() const { return sync_state >= 3 && sync_state <= 6; }
     // A whole read (block and every chunk) has ended since the module came on.
     bool read_complete() const { return full_read; }
 
@@ -114,12 +114,20 @@ private:
     void take_chunk_written(const command_data& answer);
     void take_chunk_read(const command_data& answer);
     void give_up_parameters();
+    void restart_parameters();
+    // Command 7, with its request line unless it is the read sent once more.
+    bool ask_settings(bool logged);
+    // Command 8 with the block; false (the block stays due) when it did not go out.
+    bool send_block();
 
     bool have_counts = false;
     bool full_read = false;
     // A block went out and its answer 8 has not come: only then may a late acceptance start the
     // chunk writes.
     bool write_sent = false;
+    // The read awaited now (20 or 23; 7 or 31) has been sent a second time.
+    bool param_resent = false;
+    bool sync_resent = false;
 };
 
 } // namespace __zrb_m_gui

@@ -22,6 +22,7 @@ const QString& CZRB_gui_zod72_03::input_function_name(quint8) {
 
 void CZRB_gui_zod72_03::give_up() {
     param_state = 4;
+    resent = false;
     log_fetch_failed();
 }
 
@@ -34,11 +35,19 @@ void CZRB_gui_zod72_03::periodic_request() {
             param_state = 1;
             return;
         case 1:
-            queue(geometry_command);
-            param_state = 2;
+            // Awaited only once it has gone out.
+            if (queue(geometry_command, nullptr, 0, int(sizeof(screen_geometry))))
+                param_state = 2;
             break;
         case 2:
             if (wait_counter == wait_limit) {
+                if (!resent) {
+                    // One late answer is no reason to give up: asked once more, unlogged.
+                    resent = true;
+                    param_state = 1;
+                    wait_counter = 0;
+                    return;
+                }
                 give_up();
                 return;
             }
@@ -54,9 +63,12 @@ void CZRB_gui_zod72_03::periodic_request() {
     }
     wait_counter = 0;
     if (panel_open) {
+        // A chunk turned away for room is asked on the next tick instead of waiting a turn.
         if ((screen_poll_toggle & 1u) != 0 && mirror.ready()) {
             const QByteArray chunk = mirror.request();
-            queue(screen_command, reinterpret_cast<const quint8*>(chunk.constData()), quint8(chunk.size()));
+            if (!queue(screen_command, reinterpret_cast<const quint8*>(chunk.constData()),
+                       quint8(chunk.size()), screen_mirror::chunk_size))
+                return;
         }
         ++screen_poll_toggle;
     }
@@ -65,8 +77,17 @@ void CZRB_gui_zod72_03::periodic_request() {
 void CZRB_gui_zod72_03::process_answer(const command_data& answer) {
     switch (answer.command) {
     case 3:
-        if (answer.length >= 1 && answer.data)
+        if (answer.length >= 1 && answer.data) {
+            const quint8 before = state;
             update_state(answer.data[0]);
+            // Switched on again after a failed geometry fetch: it starts over (the tab has no
+            // "Обновить").
+            if (before != 0 && state == 0 && param_state == 4) {
+                param_state = 1;
+                resent = false;
+                wait_counter = 0;
+            }
+        }
         break;
     case 4:
         report_answer(answer, QStringLiteral("состояние изменено"),
@@ -94,6 +115,7 @@ void CZRB_gui_zod72_03::take_geometry(const command_data& answer) {
     // Only the answer waited for: a second one would reallocate under the screen stream.
     if (param_state != 2)
         return;
+    resent = false;
     switch (mirror.take_geometry(answer)) {
     case screen_mirror::geometry_answer::wrong_length:
         param_state = 1;

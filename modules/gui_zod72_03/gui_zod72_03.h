@@ -18,7 +18,8 @@ public:
     void periodic_request() override;
     const QString& input_function_name(quint8 code) override;
 
-    // 0 start, 1 geometry to ask, 2 waiting for it, 3 geometry known, 4 fetch failed (for good).
+    // 0 start, 1 geometry to ask, 2 waiting for it, 3 geometry known, 4 fetch failed (until the
+    // module is switched on again).
     qint32 param_state = 0;
     quint16 wait_counter = 0;
     screen_mirror mirror;
@@ -30,6 +31,8 @@ public:
 private:
     void take_geometry(const command_data& answer);
     void give_up();
+
+    bool resent = false; // the geometry query awaited now has been sent a second time
 };
 
 } // namespace __zrb_m_gui

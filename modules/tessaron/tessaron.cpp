@@ -16,7 +16,9 @@ void put_le(quint8* out, qint64 v) {
 } // namespace
 
 CZRB_tessaron::CZRB_tessaron(quint16 type_word, link_context* context, quint8 module_number, void* owner_data)
-    : CZRB_module_base(QStringLiteral("Тессарон"), type_word, 10, context, module_number, owner_data) {}
+    : CZRB_module_base(QStringLiteral("Тессарон"), type_word, 10, context, module_number, owner_data) {
+    settings_answer_size = int(sizeof(tessaron_settings));
+}
 
 qint64 CZRB_tessaron::mean_position(qint64 left, qint64 right) {
     // (2s + t) / 2 with s = left/2 + right/2 and t the sum of the remainders: no overflow.
@@ -45,7 +47,7 @@ void CZRB_tessaron::periodic_request() {
         return;
     }
     if (is_shown())
-        queue(status_command);
+        queue(status_command, nullptr, 0, int(sizeof(tessaron_status)));
 }
 
 void CZRB_tessaron::process_answer(const command_data& a) {
@@ -53,7 +55,8 @@ void CZRB_tessaron::process_answer(const command_data& a) {
         return;
     switch (a.command) {
     case 7:
-        take_settings(a, &settings, sizeof settings);
+        if (take_settings(a, &settings, sizeof settings))
+            settings_read = true;
         break;
     case status_command:
         take_block(a, status);
@@ -84,6 +87,14 @@ void CZRB_tessaron::process_answer(const command_data& a) {
             standard_answer(a);
         break;
     }
+}
+
+void CZRB_tessaron::set_settings(const quint8* block, quint8 length) {
+    if (!settings_read) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    CZRB_module_base::set_settings(block, length);
 }
 
 void CZRB_tessaron::send(quint8 command, const quint8* payload, quint8 length) {

@@ -10,7 +10,7 @@ CZRB_custom_zod33p_stand::CZRB_custom_zod33p_stand(quint16 type_word, link_conte
 
 void CZRB_custom_zod33p_stand::periodic_request() {
     if (state == 0)
-        queue(30);
+        queue(30, nullptr, 0, status_size);
 }
 
 void CZRB_custom_zod33p_stand::process_answer(const command_data& a) {

@@ -32,34 +32,46 @@ const key_preset presets[4] = {
 
 CZRB_custom_zod72_03k::CZRB_custom_zod72_03k(quint16 type_word, link_context* context, quint8 module_number,
                                              void* owner_data)
-    : CZRB_module_base(QStringLiteral("ЗОД-72-03К"), type_word, 10, context, module_number, owner_data) {}
+    : CZRB_module_base(QStringLiteral("ЗОД-72-03К"), type_word, 10, context, module_number, owner_data) {
+    settings_answer_size = int(sizeof(zod72_03k_process_settings));
+}
 
 void CZRB_custom_zod72_03k::periodic_request() {
     if (state != 0)
         return;
+    // A request that is turned away (no room in the packet or for its answer) stays due: the phase
+    // moves on, and the request line is logged, only once it has gone out. A read that ran out is
+    // sent once more without a second request line.
     switch (phase) {
     case 0:
         if (settings_needed)
             phase = 1;
         break;
     case 1:
-        queue(7);
+        if (!queue(7, nullptr, 0, int(sizeof(zod72_03k_process_settings))))
+            break;
         phase = 2;
         late_key_write = false;
-        log(QStringLiteral("обновление настроек процесса..."), 0);
+        if (!read_resent)
+            log(QStringLiteral("обновление настроек процесса..."), 0);
         break;
     case 3:
         if (key_index >= key_count) {
             phase = 0;
             break;
         }
-        queue(31, &key_index, 1);
+        if (!queue(31, &key_index, 1, int(sizeof(zod72_03k_key_record))))
+            break;
         phase = 4;
         late_key_write = false;
-        log(QStringLiteral("обновление настроек гидроключа %1...").arg(key_index + 1), 0);
+        if (!read_resent)
+            log(QStringLiteral("обновление настроек гидроключа %1...").arg(key_index + 1), 0);
         break;
     case 5:
-        set_settings(block_bytes(process), sizeof process);
+        if (!queue_logged(8, block_bytes(process), sizeof process,
+                          QStringLiteral("изменение настроек модуля..."),
+                          QStringLiteral("изменение настроек модуля отложено, т.к. буфер связи переполнен")))
+            break;
         phase = 6;
         late_key_write = false;
         break;
@@ -71,7 +83,8 @@ void CZRB_custom_zod72_03k::periodic_request() {
         quint8 record[1 + sizeof(zod72_03k_key_record)];
         record[0] = key_index;
         std::memcpy(record + 1, &keys[key_index], sizeof(zod72_03k_key_record));
-        queue(30, record, sizeof record);
+        if (!queue(30, record, sizeof record))
+            break;
         phase = 8;
         late_key_write = false;
         log(QStringLiteral("изменение настроек гидроключа %1...").arg(key_index + 1), 0);
@@ -79,6 +92,13 @@ void CZRB_custom_zod72_03k::periodic_request() {
     }
     default:
         if (++wait_ticks >= 10) {
+            wait_ticks = 0;
+            if ((phase == 2 || phase == 4) && !read_resent) {
+                read_resent = true;
+                phase -= 1; // the same read once more
+                return;
+            }
+            read_resent = false;
             // A key write that ran out may still be answered: that answer is taken (below).
             late_key_write = phase == 8;
             phase = 0;
@@ -116,6 +136,8 @@ void CZRB_custom_zod72_03k::process_answer(const command_data& a) {
         // Also in the middle of a write (the user asked again): the keys are read anew.
         phase = 3;
         key_index = 0;
+        read_resent = false;
+        read_parts |= process_part;
         log(QStringLiteral("настройки процесса обновлены"), 2);
         break;
     case 8: {
@@ -137,10 +159,12 @@ void CZRB_custom_zod72_03k::process_answer(const command_data& a) {
         // repeated answer cannot land in the next key.
         if (!answer_awaited(31))
             break;
+        read_resent = false;
         if (!take_block(a, keys[key_index])) {
             phase = 3; // the same key again
             break;
         }
+        read_parts |= key_part(key_index);
         key_names[key_index] = device_text::from_1251(keys[key_index].name, zod72_03k_key_record::name_size);
         log(QStringLiteral("настройки гидроключа %1 обновлены").arg(key_index + 1), 2);
         if (++key_index < key_count) {
@@ -176,8 +200,12 @@ void CZRB_custom_zod72_03k::take_key_write_answer(const command_data& a) {
 }
 
 void CZRB_custom_zod72_03k::save_all() {
-    if (!parameters_ready())
+    // Switching the module off clears the settings-needed flag: what was never read is refused
+    // all the same.
+    if (settings_needed || read_parts != all_parts) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
         return;
+    }
     for (int k = 0; k < key_count; ++k) {
         const QByteArray bytes = device_text::to_1251(key_names[k]);
         const int n = qMin(bytes.size(), int(zod72_03k_key_record::name_size));
@@ -191,6 +219,7 @@ void CZRB_custom_zod72_03k::save_all() {
         phase = 6;
         wait_ticks = 0;
         late_key_write = false;
+        read_resent = false;
     }
 }
 

@@ -94,6 +94,14 @@ private:
 
     // A key write timed out: its answer is still taken until the machine asks anything else.
     bool late_key_write = false;
+    // The read awaited now has been sent a second time.
+    bool read_resent = false;
+    // What has been read from the device since the connection was made: the process block and
+    // each key record.
+    static constexpr quint8 process_part = 1;
+    static constexpr quint8 key_part(int k) { return quint8(2u << k); }
+    static constexpr quint8 all_parts = quint8((2u << key_count) - 1);
+    quint8 read_parts = 0;
 };
 
 } // namespace __zrb_m_custom_zod72_03k

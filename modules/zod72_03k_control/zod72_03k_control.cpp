@@ -37,7 +37,7 @@ void module_custom_zod72_03k_control::periodic_request() {
         return;
     // One counter for the class: two such modules share the alternation.
     const qint32 count = class_tick_counter<module_custom_zod72_03k_control>::advance();
-    queue((count & 1) != 0 ? 38 : 40);
+    queue((count & 1) != 0 ? 38 : 40, nullptr, 0, 1);
 }
 
 void module_custom_zod72_03k_control::process_answer(const command_data& a) {
@@ -93,9 +93,10 @@ void module_custom_zod72_03k_control::process_answer(const command_data& a) {
     }
 }
 
-void module_custom_zod72_03k_control::send(quint8 command, const quint8* payload, quint8 length) {
+void module_custom_zod72_03k_control::send(quint8 command, const quint8* payload, quint8 length,
+                                           int answer_size) {
     // A "Стоп" that did not go out must not pass unnoticed.
-    if (!queue(command, payload, length))
+    if (!queue(command, payload, length, answer_size))
         log(QStringLiteral("запрос выполнения команды отложен, т.к. буфер связи переполнен"), 3);
 }
 
@@ -136,7 +137,7 @@ void module_custom_zod72_03k_control::request_stop() {
 }
 
 void module_custom_zod72_03k_control::request_key_name(quint8 key) {
-    send(39, &key, 1);
+    send(39, &key, 1, key_name_size);
 }
 
 } // namespace __zrb_m_custom_zod72_03k_ctrl

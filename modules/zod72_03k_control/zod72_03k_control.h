@@ -42,7 +42,7 @@ public:
 
 private:
     // Straight into the packet, unlogged; only a command that does not fit is reported.
-    void send(quint8 command, const quint8* payload = nullptr, quint8 length = 0);
+    void send(quint8 command, const quint8* payload = nullptr, quint8 length = 0, int answer_size = 1);
 };
 
 } // namespace __zrb_m_custom_zod72_03k_ctrl

@@ -109,6 +109,7 @@ private slots:
     void zod41m_panel_mirrors_the_device();
     void zod41m_keys();
     void zod72_03_console_mirrors_the_device();
+    void zod72_03_silent_geometry_data();
     void zod72_03_silent_geometry();
     void zod72_03_answers();
     void open_raise_close();
@@ -243,35 +244,49 @@ void test_front_panels::zod72_03_console_mirrors_the_device() {
     QVERIFY(f.requests(gui, 20).isEmpty());
 }
 
+// A geometry answer lost once is asked again without a failure line; lost for good, the fetch
+// fails after the second wait, and switching the module on again (the tab has no "Обновить")
+// starts it over.
+void test_front_panels::zod72_03_silent_geometry_data() {
+    QTest::addColumn<int>("lost");
+    QTest::newRow("lost once") << 1;
+    QTest::newRow("lost for good") << -1;
+}
+
 void test_front_panels::zod72_03_silent_geometry() {
+    QFETCH(int, lost);
     window_fixture f(profile(ZRB_ZOD72_03_PROFILE));
     QVERIFY(f.connect_and_discover());
     auto* w = f.show_module_as<module_gui_zod72_03_wnd>(gui);
     QVERIFY(w);
-    f.device().set_fault(zrb_sim::fault::no_answer, gui, 20);
+    f.device().set_fault(zrb_sim::fault::no_answer, gui, 20, lost);
     button(w, "PanelView_Btn")->click();
     QVERIFY(f.switch_on(gui));
-    // The tick that saw the module on moved to state 1; the next asked; given up on the 11th after.
-    QCOMPARE(
-        f.run_until([&] { return logged(f, "Графический интерфейс:  не удалось получить параметры модуля"); },
-                    40),
-        1 + 11);
+    const QString failed = QStringLiteral("Графический интерфейс:  не удалось получить параметры модуля");
+    if (lost == 1) {
+        QVERIFY(f.run_until([&] { return w->param_state == 3; }, 40) >= 0);
+        QCOMPARE(f.requests(gui, 20).size(), 2);
+        QVERIFY(!logged(f, failed));
+        QVERIFY(f.run_until([&] { return !f.requests(gui, 21).isEmpty(); }, 10) >= 0);
+        return;
+    }
+    // The tick that saw the module on moved to state 1; the next asked; asked again on the 11th
+    // tick after, given up on the 11th after that.
+    QCOMPARE(f.run_until([&] { return logged(f, failed); }, 40), 1 + 11 + 1 + 11);
     QCOMPARE(w->param_state, 4);
     f.tick(20);
-    QCOMPARE(f.requests(gui, 20).size(), 1);
+    QCOMPARE(f.requests(gui, 20).size(), 2);
     QVERIFY(f.requests(gui, 21).isEmpty());
-    // Off and on again: still silent.
-    w->process_answer([] {
-        static const quint8 off = 1;
-        command_data a;
-        a.command = 3;
-        a.length = 1;
-        a.data = &off;
-        return a;
-    }());
-    f.tick(20);
-    QCOMPARE(f.requests(gui, 20).size(), 1);
-    QVERIFY(f.requests(gui, 21).isEmpty());
+    // Off: silent; on again: the geometry is asked anew and the screen streams.
+    f.device().module(gui).state = 1;
+    QVERIFY(f.run_until([&] { return w->get_state() != 0; }, 10) >= 0);
+    f.tick(5);
+    QCOMPARE(f.requests(gui, 20).size(), 2);
+    f.device().clear_faults();
+    f.device().module(gui).state = 0;
+    QVERIFY(f.run_until([&] { return w->param_state == 3; }, 20) >= 0);
+    QCOMPARE(f.requests(gui, 20).size(), 3);
+    QVERIFY(f.run_until([&] { return !f.requests(gui, 21).isEmpty(); }, 10) >= 0);
 }
 
 void test_front_panels::zod72_03_answers() {

@@ -128,10 +128,15 @@ private slots:
         QCOMPARE(tick_and_take(), QVector<quint8>{});
     }
 
-    void fetch_fails_after_ten_ticks_once() {
+    // A query whose answer does not come is asked once more, unlogged; the second silence fails
+    // the fetch once, and then "Обновить" or switching the module on again starts it over.
+    void fetch_asks_again_then_fails_and_restarts() {
         start();
         h->tick(2);
         h->clear_queue();
+        h->tick(10);
+        QCOMPARE(h->queued().size(), 0);
+        QCOMPARE(tick_and_take(), QVector<quint8>{26}); // the same query once more
         h->tick(9);
         QCOMPARE(h->log(), QVector<log_line>{});
         h->tick();
@@ -143,6 +148,33 @@ private slots:
         QCOMPARE(h->log(), QVector<log_line>{});
         h->answer(0, 26, {0, 0x10, 0, 0}); // late: not taken
         QCOMPARE(m->param_state, 10u);
+
+        m->request_settings(); // "Обновить"
+        QCOMPARE(commands(h->queued()), QVector<quint8>{});
+        h->show(1);
+        QCOMPARE(tick_and_take(), QVector<quint8>{26});
+        h->answer(0, 26, {0, 0x10, 0, 0});
+        QCOMPARE(m->image_size, 4096u);
+
+        // Failed again at 27; off and on starts over from 26.
+        h->tick(22);
+        QCOMPARE(m->param_state, 10u);
+        h->answer(0, 3, {1});
+        h->answer(0, 3, {0});
+        h->clear_queue();
+        QCOMPARE(tick_and_take(), QVector<quint8>{26});
+    }
+
+    // Each parameter query moves the fetch on only once it has gone out.
+    void a_query_turned_away_stays_due() {
+        start();
+        h->tick();
+        h->fill_queue(2);
+        h->tick();
+        QCOMPARE(m->param_state, 1u);
+        h->clear_queue();
+        QCOMPARE(tick_and_take(), QVector<quint8>{26});
+        QCOMPARE(m->param_state, 2u);
     }
 
     void status_rotation_and_answers() {
@@ -274,16 +306,28 @@ private slots:
         QCOMPARE(m->transfer_state, 4u);
         h->answer(0, 37, {0xF0});
         QCOMPARE(m->transfer_page, quint16(2));
-        // Nine ticks waiting are fine, the tenth ends the transfer.
+        // Ten ticks without an answer send the same chunk again, three times; the fourth silence
+        // ends the transfer.
         h->tick();
+        const QVector<record> chunk = h->queued();
         h->clear_queue();
-        h->tick(9);
-        QCOMPARE(m->transfer_state, 2u);
-        h->tick();
+        h->log();
+        for (int resend = 0; resend < 3; ++resend) {
+            h->tick(9);
+            QCOMPARE(m->transfer_state, 2u);
+            h->tick();
+            QCOMPARE(h->queued().size(), 0);
+            h->tick();
+            QCOMPARE(h->queued(), chunk);
+            h->clear_queue();
+        }
+        h->tick(10);
         QCOMPARE(m->transfer_state, 0u);
         h->answer(0, 36, {0xF0}); // late: the transfer stays idle
         QCOMPARE(m->transfer_state, 0u);
-        QCOMPARE(h->log().last(), line(QStringLiteral("ошибка при записи программы"), 3));
+        const QVector<log_line> lines = h->log();
+        QCOMPARE(lines.size(), 1); // no line for the chunks sent again
+        QCOMPARE(lines.last(), line(QStringLiteral("ошибка при записи программы"), 3));
     }
 
     void transfer_end_answers_data() {

@@ -86,11 +86,14 @@ class test_gmachine_window : public QObject {
 
     template <class T> T* get(const char* name) { return f->widget<T>(name); }
 
-    // Connected, the tab shown and on, parameters and settings loaded.
-    bool open(const device_profile& p, bool expect_loaded = true) {
+    // Connected, the tab shown and on, parameters and settings loaded. `first_on`: a module shown
+    // and seen on before (it then keeps its every-tick poll going behind this tab).
+    bool open(const device_profile& p, bool expect_loaded = true, int first_on = -1) {
         n = gmachine_number(p);
         f = std::make_unique<window_fixture>(p);
         if (!f->connect_and_discover())
+            return false;
+        if (first_on >= 0 && (!f->show_module(quint8(first_on)) || !f->switch_on(quint8(first_on))))
             return false;
         w = f->show_module_as<module_g_code_wnd>(quint8(n));
         if (!w || !f->switch_on(quint8(n)))
@@ -275,17 +278,23 @@ private slots:
         QCOMPARE(w->max_program_length(), 255 * 32640 - 2);
     }
 
+    // A step whose answer is lost is sent again, unchanged, up to three times: one lost page
+    // answer costs ten ticks, four fail the write before anything is reported as written.
     void transfer_faults_data() {
         QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("times");
         QTest::addColumn<bool>("succeeds");
-        QTest::newRow("refused page 2") << "page2" << false;
-        QTest::newRow("silence") << "no_answer" << false;
+        QTest::newRow("refused page 2") << "page2" << 0 << false;
+        QTest::newRow("one page answer lost") << "no_answer" << 1 << true;
+        QTest::newRow("three page answers lost") << "no_answer" << 3 << true;
+        QTest::newRow("four page answers lost") << "no_answer" << 4 << false;
         // The link drops a doubled answer frame whole: the page answer is lost like in silence.
-        QTest::newRow("duplicate") << "duplicate" << false;
-        QTest::newRow("late") << "late" << true;
+        QTest::newRow("duplicate") << "duplicate" << 1 << true;
+        QTest::newRow("late") << "late" << 1 << true;
     }
     void transfer_faults() {
         QFETCH(QString, fault);
+        QFETCH(int, times);
         QFETCH(bool, succeeds);
         QVERIFY(open(device_profile::demo()));
         const QVector<QByteArray> texts = set_two_programs();
@@ -295,25 +304,41 @@ private slots:
         } else {
             zrb_sim::fault kind{};
             QVERIFY(zrb_sim::fault_from_name(fault, kind));
-            f->device().set_fault(kind, n, 37, 1);
+            f->device().set_fault(kind, n, 37, times);
         }
+        const QStringList before_write = module_lines();
         get<QPushButton>("Gmachine_Program_Write_Btn")->click();
         const int ticks = f->run_until([&] { return logged(success) || logged(failure); }, 300);
         QVERIFY(ticks >= 0);
         QCOMPARE(logged(success), succeeds);
         QCOMPARE(w->transfer_state, 0u);
+        const QStringList lines = module_lines().mid(before_write.size());
+        const int transfer = (16 - 1) * (256 / 128 + 1) + 3;
         if (succeeds) {
-            // The late page answer is read together with the next one: no tick is lost.
-            QCOMPARE(ticks, (16 - 1) * (256 / 128 + 1) + 3);
             QCOMPARE(device->memory, expected_image(texts, 256, 16));
+            // Each page's line once, however often its record went out.
+            QCOMPARE(lines.count(QStringLiteral("запись страницы 1...")), 1);
+            QCOMPARE(lines.count(QStringLiteral("ОК")), 15);
+            if (fault == "late") // the late page answer is read together with the next one
+                QCOMPARE(ticks, transfer);
+            if (fault == "no_answer") {
+                QCOMPARE(f->requests(n, 37).size(), 15 + times);
+                QCOMPARE(ticks, transfer + 11 * times); // ten waiting, one sending again
+            }
         } else if (fault == "page2") {
             QCOMPARE(f->requests(n, 37).size(), 2);
             QCOMPARE(f->requests(n, 34).size(), 0);
         } else {
-            // The page answer never comes: ten ticks of waiting after the page record (chunks at
-            // ticks 1 and 2, the page at 3).
-            QCOMPARE(f->requests(n, 37).size(), 1);
-            QCOMPARE(ticks, 3 + 10);
+            // Chunks at ticks 1 and 2, the page at 3 and again on the tick after each ten silent ones.
+            QCOMPARE(f->requests(n, 37).size(), 4);
+            for (const auto& r : f->requests(n, 37))
+                QCOMPARE(r.payload, QByteArray(1, '\1'));
+            QCOMPARE(ticks, 3 + 10 + 3 * (1 + 10));
+            QCOMPARE(f->requests(n, 34).size(), 0);
+            QCOMPARE(
+                lines,
+                (QStringList{QStringLiteral("запись кода программы в энергонезависимую память устройства..."),
+                             QStringLiteral("запись страницы 1..."), failure}));
         }
         // A new write can start after a failure; a stray late answer does not move it.
         device->refuse_page = -1;
@@ -395,6 +420,89 @@ private slots:
             QCOMPARE(f->device().module(n).settings, expected);
             QVERIFY(logged(QStringLiteral("настройки изменены")));
         }
+    }
+
+    // A parameter query whose answer is lost once is asked again and the fetch completes without
+    // a failure line; lost twice, the fetch fails, and "Обновить" starts it again.
+    void parameter_fetch_recovers_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("lost");
+        for (int command : {26, 27, 28, 42}) {
+            QTest::addRow("%d lost once", command) << command << 1;
+            QTest::addRow("%d lost twice", command) << command << 2;
+        }
+    }
+    void parameter_fetch_recovers() {
+        QFETCH(int, command);
+        QFETCH(int, lost);
+        n = gmachine_number(device_profile::demo());
+        f = std::make_unique<window_fixture>(device_profile::demo());
+        QVERIFY(f->connect_and_discover());
+        w = f->show_module_as<module_g_code_wnd>(quint8(n));
+        QVERIFY(w);
+        f->device().set_fault(zrb_sim::fault::no_answer, n, command, lost);
+        QVERIFY(f->switch_on(quint8(n)));
+        const QString failed = QStringLiteral("не удалось получить параметры модуля");
+        QVERIFY(f->run_until([&] { return !w->settings_pending() || w->param_state == 10; }, 100) >= 0);
+        QCOMPARE(f->requests(n, command).size(), 2);
+        QCOMPARE(logged(failed), lost == 2);
+        if (lost == 2) {
+            f->tick(5);
+            QVERIFY(f->requests(n, 7).isEmpty());
+            get<QPushButton>("Gmachine_Settings_Upd_Btn")->click();
+            QVERIFY(f->run_until([&] { return !w->settings_pending(); }, 100) >= 0);
+            QCOMPARE(f->requests(n, 26).size(), command == 26 ? 3 : 2);
+            QCOMPARE(module_lines().count(failed), 1);
+        }
+        QVERIFY(w->geometry_valid());
+        QCOMPARE(w->temp_param_count, quint8(10));
+        QCOMPARE(get<QComboBox>("Gmachine_Program_Select_CmbBx")->count(), 4);
+    }
+
+    // "Установить" sends the settings block only once it has been read from the device.
+    void settings_are_written_only_after_a_read() {
+        n = gmachine_number(device_profile::demo());
+        f = std::make_unique<window_fixture>(device_profile::demo());
+        QVERIFY(f->connect_and_discover());
+        w = f->show_module_as<module_g_code_wnd>(quint8(n));
+        QVERIFY(w);
+        f->device().set_fault(zrb_sim::fault::no_answer, n, 7);
+        QVERIFY(f->switch_on(quint8(n)));
+        QVERIFY(f->run_until([&] { return w->param_state == 9 && !f->requests(n, 7).isEmpty(); }, 100) >= 0);
+        QVERIFY(get<QPushButton>("Gmachine_Settings_Set_Btn")->isEnabled());
+        get<QPushButton>("Gmachine_Settings_Set_Btn")->click();
+        f->tick(3);
+        QVERIFY(f->requests(n, 8).isEmpty());
+        QVERIFY(logged(QStringLiteral("необходимо дождаться получения всех параметров модуля")));
+        f->device().clear_faults();
+        QVERIFY(f->run_until([&] { return !w->settings_pending(); }, 20) >= 0);
+        get<QPushButton>("Gmachine_Settings_Set_Btn")->click();
+        QVERIFY(f->run_until([&] { return logged(QStringLiteral("настройки изменены")); }, 20) >= 0);
+        QCOMPARE(f->requests(n, 8).size(), 1);
+    }
+
+    // The most directory entries the link carries, beside the test stand's status poll on every
+    // tick and this tab's own status rotation: every answer has its room.
+    void largest_directory_beside_an_every_tick_poll() {
+        const device_profile demo = device_profile::demo();
+        int stand = -1;
+        for (int i = 0; i < demo.modules.size(); ++i)
+            if (demo.modules.at(i).custom_id == 3)
+                stand = i;
+        QVERIFY(stand >= 0);
+        // 32 pages: one for each of the 29 programs (most of them empty) and the directory's.
+        QVERIFY(open(profile_with(8192, 256, 29), true, stand));
+        QCOMPARE(get<QComboBox>("Gmachine_Program_Select_CmbBx")->count(), 29);
+        const QVector<QByteArray> texts = set_two_programs();
+        f->clear_requests();
+        get<QPushButton>("Gmachine_Program_Write_Btn")->click();
+        QVERIFY(f->run_until([&] { return logged(success); }, 200) >= 0);
+        QCOMPARE(f->requests(n, 34).size(), 1);
+        QCOMPARE(f->requests(n, 34).at(0).payload.size(), 8 * 29);
+        QVERIFY(f->requests(stand, 30).size() > 90); // the stand polled all along
+        QVector<QByteArray> all = texts;
+        all.resize(29);
+        QCOMPARE(f->device().behaviour_as<gmachine_behaviour>(n)->memory, expected_image(all, 256, 32));
     }
 
     void manual_frames_temporary_parameters_and_switching_off() {

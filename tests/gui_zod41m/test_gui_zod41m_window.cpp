@@ -72,6 +72,10 @@ private slots:
     void edits_are_written_byte_for_byte();
     void each_editor_writes_its_own_bytes();
     void wait_limits();
+    void lost_answers_are_asked_again_data();
+    void lost_answers_are_asked_again();
+    void set_refused_before_a_whole_read();
+    void screen_chunks_beside_an_every_tick_poll();
     void refused_geometries_and_counts_data();
     void refused_geometries_and_counts();
     void stray_and_duplicate_answers();
@@ -297,20 +301,22 @@ void test_gui_zod41m_window::each_editor_writes_its_own_bytes() {
 
 void test_gui_zod41m_window::wait_limits() {
     {
-        // No geometry: given up on the 11th tick after the one that asked, then silence.
+        // No geometry: asked once more after the 11th tick, given up 11 ticks after that, then
+        // silence.
         window_fixture f(indicator());
         QVERIFY(f.connect_and_discover());
         QVERIFY(f.show_module_as<module_gui_zod41m_wnd>(gui));
         f.device().set_fault(zrb_sim::fault::no_answer, gui, 20);
         QVERIFY(f.switch_on(gui));
-        QCOMPARE(f.run_until([&] { return logged(f, "не удалось получить параметры модуля"); }, 40), 1 + 11);
+        QCOMPARE(f.run_until([&] { return logged(f, "не удалось получить параметры модуля"); }, 40),
+                 1 + 11 + 1 + 11);
         QVERIFY(!logged(f, "не удалось синхронизовать"));
         f.tick(20);
-        QCOMPARE(f.requests(gui, 20).size(), 1);
+        QCOMPARE(f.requests(gui, 20).size(), 2);
         QVERIFY(f.requests(gui, 23).isEmpty());
     }
     {
-        // No chunk: synchronisation given up on the 10th tick after the request.
+        // No chunk: the chunk asked once more after 10 ticks, synchronisation given up 10 after that.
         window_fixture f(indicator());
         auto* w = loaded(f);
         QVERIFY(w);
@@ -318,9 +324,106 @@ void test_gui_zod41m_window::wait_limits() {
         f.widget<QPushButton>("GUI_Settings_Upd_Btn")->click();
         QCOMPARE(
             f.run_until([&] { return logged(f, "не удалось синхронизовать пользовательские строки"); }, 40),
-            2 + 10);
+            2 + 10 + 1 + 10);
         QCOMPARE(w->sync_state, 0u);
     }
+}
+
+// One lost answer of the fetch is asked again and the read completes without a failure line; two
+// lost give the failure line, and "Обновить" then reads it all.
+void test_gui_zod41m_window::lost_answers_are_asked_again_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<QString>("failure");
+    const QString parameters = QStringLiteral("не удалось получить параметры модуля");
+    const QString strings = QStringLiteral("не удалось синхронизовать пользовательские строки");
+    for (int command : {20, 23, 7, 31}) {
+        const QString text = command == 20 || command == 23 ? parameters : strings;
+        QTest::addRow("%d lost once", command) << command << 1 << text;
+        QTest::addRow("%d lost twice", command) << command << 2 << text;
+    }
+}
+
+void test_gui_zod41m_window::lost_answers_are_asked_again() {
+    QFETCH(int, command);
+    QFETCH(int, lost);
+    QFETCH(QString, failure);
+    window_fixture f(indicator());
+    QVERIFY(f.connect_and_discover());
+    auto* w = f.show_module_as<module_gui_zod41m_wnd>(gui);
+    QVERIFY(w);
+    f.device().set_fault(zrb_sim::fault::no_answer, gui, command, lost);
+    QVERIFY(f.switch_on(gui));
+    const auto settled = [&] { return w->read_complete() || logged(f, failure); };
+    QVERIFY(f.run_until(settled, 100) >= 0);
+    // Chunk 0 twice, then chunk 1; every other query twice.
+    QCOMPARE(f.requests(gui, command).size(), command == 31 && lost == 1 ? 3 : 2);
+    QCOMPARE(logged(f, failure), lost == 2);
+    // The block's request line once, however often it went out.
+    const bool block_asked = command == 7 || command == 31 || lost == 1;
+    const QString asked = QStringLiteral("Графический интерфейс:  обновление настроек модуля...");
+    QCOMPARE(f.log_lines().count(asked), block_asked ? 1 : 0);
+    if (lost == 2) {
+        QVERIFY(!w->read_complete());
+        f.widget<QPushButton>("GUI_Settings_Upd_Btn")->click();
+        QVERIFY(f.run_until([&] { return w->read_complete(); }, 100) >= 0);
+        QCOMPARE(f.log_lines().filter(failure).size(), 1);
+    }
+    QVERIFY(w->read_complete());
+}
+
+// "Установить" writes nothing until the block and every chunk have been read: the module switched
+// off before the read, or a read that never comes.
+void test_gui_zod41m_window::set_refused_before_a_whole_read() {
+    for (const bool switched_off : {false, true}) {
+        window_fixture f(indicator());
+        QVERIFY(f.connect_and_discover());
+        auto* w = f.show_module_as<module_gui_zod41m_wnd>(gui);
+        QVERIFY(w);
+        f.device().set_fault(zrb_sim::fault::no_answer, gui, 31);
+        QVERIFY(f.switch_on(gui));
+        QVERIFY(f.run_until([&] { return !f.requests(gui, 31).isEmpty(); }, 40) >= 0);
+        f.clear_requests();
+        if (switched_off) {
+            // The button is disabled while off; the model refuses all the same.
+            f.device().module(gui).state = 1;
+            QVERIFY(f.run_until([&] { return w->get_state() != 0; }, 10) >= 0);
+            w->apply_settings();
+        } else {
+            f.widget<QPushButton>("GUI_Settings_Set_Btn")->click();
+        }
+        f.tick(3);
+        QVERIFY(f.requests(gui, 8).isEmpty());
+        QVERIFY(f.requests(gui, 30).isEmpty());
+        QVERIFY(logged(f, "необходимо дождаться получения всех параметров модуля"));
+    }
+}
+
+// The screen's 128-byte chunks share the answer packet with a module that polls on every tick.
+void test_gui_zod41m_window::screen_chunks_beside_an_every_tick_poll() {
+    device_profile p = indicator();
+    const device_profile demo = device_profile::demo();
+    int stand = -1;
+    for (int i = 0; i < demo.modules.size(); ++i)
+        if (demo.modules.at(i).custom_id == 3)
+            stand = i;
+    QVERIFY(stand >= 0);
+    p.modules.append(demo.modules.at(stand));
+    const int stand_number = p.modules.size() - 1;
+    window_fixture f(p);
+    QVERIFY(f.connect_and_discover());
+    // The stand polls once the program has seen it on (its state is asked while it is shown).
+    QVERIFY(f.show_module(quint8(stand_number)));
+    QVERIFY(f.switch_on(quint8(stand_number)));
+    auto* w = f.show_module_as<module_gui_zod41m_wnd>(gui);
+    QVERIFY(w && f.switch_on(gui));
+    QVERIFY(f.run_until([&] { return w->read_complete(); }, 100) >= 0);
+    w->panel_open = 1;
+    f.clear_requests();
+    f.tick(40);
+    QCOMPARE(f.requests(gui, 21).size(), 20);
+    QCOMPARE(f.requests(stand_number, 30).size(), 40);
+    QVERIFY(w->mirror.buffer.count('\0') < w->mirror.buffer.size());
 }
 
 void test_gui_zod41m_window::refused_geometries_and_counts_data() {

@@ -155,6 +155,34 @@ private slots:
         QCOMPARE(log.first(), (log_line{name + "запрос выполнения команды...", 0}));
     }
 
+    // "Применить" sends only a block read from the device: not while the fetch waits, not after the
+    // module went off without one (which clears the settings-needed flag).
+    void settings_written_only_after_a_read() {
+        fixture f;
+        f.h.answer(0, 3, {0});
+        const QByteArray block = settings_bytes();
+        const auto set = [&] {
+            f.h.clear_queue();
+            f.t->set_settings(reinterpret_cast<const quint8*>(block.constData()), quint8(block.size()));
+            return commands(f.h.queued(), 8).size();
+        };
+        const QVector<log_line> refused{{name + "необходимо дождаться получения всех параметров модуля", 3}};
+        QCOMPARE(set(), 0);
+        QCOMPARE(f.h.log(), refused);
+        f.h.answer(0, 3, {1});
+        QVERIFY(!f.t->settings_pending());
+        QCOMPARE(set(), 0);
+        QCOMPARE(f.h.log(), refused);
+        f.h.answer(0, 3, {0});
+        f.h.answer(0, 7, block);
+        f.h.log();
+        QCOMPARE(set(), 1);
+        // Still a block read since the connection when the module has gone off and on again.
+        f.h.answer(0, 3, {1});
+        f.h.answer(0, 3, {0});
+        QCOMPARE(set(), 1);
+    }
+
     void position_and_skew_over_the_int64_range() {
         using L = std::numeric_limits<qint64>;
         const qint64 values[] = {L::min(), L::min() + 1, -2501,        -3,      -1, 0, 1, 2,

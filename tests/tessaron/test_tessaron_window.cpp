@@ -200,6 +200,10 @@ private slots:
             QCOMPARE(shown_text(), shown);
         }
         fixed->status.clear();
+        f->tick();
+        // The 25-byte answers are longer than the 24 asked for: wanted here, counted, and let go.
+        QCOMPARE(f->context().answers_over_declared, 2);
+        f->context().answers_over_declared = 0;
     }
 
     void inputs_send_exact_records() {

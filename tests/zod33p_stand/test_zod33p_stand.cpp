@@ -187,6 +187,10 @@ private slots:
             QCOMPARE(label_texts(), before);
         }
         fixed->status.clear();
+        f->tick();
+        // The 14-byte answers are longer than the 13 asked for: wanted here, counted, and let go.
+        QCOMPARE(f->context().answers_over_declared, 2);
+        f->context().answers_over_declared = 0;
     }
 
     void buttons_send_their_records() {

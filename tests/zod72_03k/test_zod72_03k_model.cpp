@@ -221,23 +221,72 @@ private slots:
         g.m->save_all(); // ... the user sets again before it comes
         QVERIFY(g.step(fixture::packet({{0, 30, {0xF0}}})).isEmpty());
         QCOMPARE(g.m->phase, 6);
-        // A fetch that runs out starts over from the block while settings are still needed.
+        // A read that runs out is sent once more without its line; the second silence fails, and
+        // the fetch starts over from the block while settings are still needed.
         fixture h;
         h.h.answer(0, 3, {0});
         h.step();
+        h.h.log();
         for (int i = 0; i < 10; ++i)
             h.step();
+        QCOMPARE(h.step(), (QVector<record>{{0, 7}}));
+        QVERIFY(h.h.log().isEmpty());
+        for (int i = 0; i < 10; ++i)
+            h.step();
+        QCOMPARE(h.h.log(), (QVector<log_line>{{name + "не удалось выполнить команду", 3}}));
         QCOMPARE(h.step(), QVector<record>()); // phase 0 → 1
         QCOMPARE(h.step(), (QVector<record>{{0, 7}}));
+        QCOMPARE(h.h.log(), (QVector<log_line>{{name + "обновление настроек процесса...", 0}}));
+        // A key read the same way: asked again, then read on.
+        h.step(fixture::packet({{0, 7, block_of(1)}}));
+        for (int i = 0; i < 10; ++i)
+            h.step();
+        QCOMPARE(h.step(), (QVector<record>{{0, 31, {0}}}));
+        QCOMPARE(h.step(fixture::packet({{0, 31, key_bytes("k", 0)}})), (QVector<record>{{0, 31, {1}}}));
     }
 
-    void set_before_the_fetch_and_with_a_full_packet() {
+    // A record turned away for room stays due: nothing is awaited and nothing logged until it goes.
+    void a_request_turned_away_stays_due() {
         fixture f;
         f.h.answer(0, 3, {0});
+        f.h.clear_queue();
+        f.h.fill_queue(2);
+        f.h.tick();
+        QCOMPARE(f.m->phase, 1);
+        QVERIFY(f.h.log().isEmpty());
+        QCOMPARE(f.step(), (QVector<record>{{0, 7}}));
+        QCOMPARE(f.h.log(), (QVector<log_line>{{name + "обновление настроек процесса...", 0}}));
+    }
+
+    // "Применить" sends only what was read from the device: never before the whole fetch, also
+    // after the module was switched off (which clears the settings-needed flag).
+    void set_before_the_fetch_and_with_a_full_packet_data() {
+        QTest::addColumn<int>("parts_read"); // block, then keys, before the module goes off; -1: stays on
+        QTest::newRow("on, nothing read") << -1;
+        QTest::newRow("off, nothing read") << 0;
+        QTest::newRow("off, block and 3 keys read") << 4;
+    }
+    void set_before_the_fetch_and_with_a_full_packet() {
+        QFETCH(int, parts_read);
+        fixture f;
+        f.h.answer(0, 3, {0});
+        f.step();
+        if (parts_read >= 0) {
+            if (parts_read > 0)
+                f.step(fixture::packet({{0, 7, block_of(1)}}));
+            for (int k = 0; k + 1 < parts_read; ++k)
+                f.step(fixture::packet({{0, 31, key_bytes("k", quint8(k))}}));
+            f.h.answer(0, 3, {1});
+            QVERIFY(!f.m->settings_pending());
+        }
+        f.h.clear_queue();
+        f.h.log();
         f.m->save_all();
         QVERIFY(f.h.queued().isEmpty());
         QCOMPARE(f.h.log(),
                  (QVector<log_line>{{name + "необходимо дождаться получения всех параметров модуля", 3}}));
+        if (parts_read >= 0)
+            return;
         f.loaded();
         f.h.fill_queue(10);
         f.m->save_all();

@@ -380,18 +380,74 @@ private slots:
         QVERIFY(log.contains(log_line("ЗОД-72-03К", "в изменении настроек процесса отказано")));
         QVERIFY(log.contains(log_line("ЗОД-72-03К", "в изменении настроек гидроключа 3 отказано")));
 
-        // A key record that never comes: the failure after ten ticks, then the fetch starts over.
+        // A key record lost once is asked again: the read completes without a failure line.
+        const QString failed = log_line("ЗОД-72-03К", "не удалось выполнить команду");
         t.f.device().set_fault(zrb_sim::fault::no_answer, wrench_number(), 31, 1);
         t.f.clear_requests();
         in<QPushButton>(t.w, "Settings_Upd_Btn")->click();
-        QVERIFY(t.f.run_until(
-                    [&] {
-                        return t.f.log_lines().contains(
-                            log_line("ЗОД-72-03К", "не удалось выполнить команду"));
-                    },
-                    20) >= 0);
+        QVERIFY(
+            t.f.run_until([&] { return t.f.requests(wrench_number(), 31).size() == 6 && t.w->phase == 0; },
+                          40) >= 0);
+        QVERIFY(!t.f.log_lines().contains(failed));
+        QVERIFY(t.device_equals_model());
+        // Lost twice: the failure after the second wait; "Обновить" then reads it all again.
+        t.f.device().set_fault(zrb_sim::fault::no_answer, wrench_number(), 31, 2);
+        t.f.clear_requests();
+        in<QPushButton>(t.w, "Settings_Upd_Btn")->click();
+        QVERIFY(t.f.run_until([&] { return t.f.log_lines().contains(failed); }, 40) >= 0);
         QCOMPARE(t.w->phase, 0);
-        QCOMPARE(t.f.requests(wrench_number(), 31).size(), 1);
+        QCOMPARE(t.f.requests(wrench_number(), 31).size(), 2);
+        in<QPushButton>(t.w, "Settings_Upd_Btn")->click();
+        QVERIFY(
+            t.f.run_until([&] { return t.f.requests(wrench_number(), 31).size() == 7 && t.w->phase == 0; },
+                          40) >= 0);
+        QCOMPARE(t.f.log_lines().count(failed), 1);
+    }
+
+    // The fetch after switching on: the block or a key lost once costs a resend and no failure
+    // line; lost twice, the failure line, and the fetch starts over by itself (the settings are
+    // still needed).
+    void lost_fetch_answers_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("lost");
+        for (int command : {7, 31})
+            for (int lost : {1, 2})
+                QTest::addRow("%d lost %d", command, lost) << command << lost;
+    }
+    void lost_fetch_answers() {
+        QFETCH(int, command);
+        QFETCH(int, lost);
+        wrench_tab t;
+        t.f.device().set_fault(zrb_sim::fault::no_answer, wrench_number(), command, lost);
+        QVERIFY(t.loaded());
+        QVERIFY(t.device_equals_model());
+        const QString failed = log_line("ЗОД-72-03К", "не удалось выполнить команду");
+        QCOMPARE(t.f.log_lines().count(failed), lost == 2 ? 1 : 0);
+        const int block_lines =
+            t.f.log_lines().count(log_line("ЗОД-72-03К", "обновление настроек процесса..."));
+        QCOMPARE(block_lines, lost == 2 ? 2 : 1);
+    }
+
+    // "Применить" writes nothing before the whole fetch has been read, switched off or not.
+    void set_refused_before_the_fetch() {
+        wrench_tab t;
+        t.f.device().set_fault(zrb_sim::fault::no_answer, wrench_number(), 31, 4);
+        QVERIFY(t.open());
+        QVERIFY(t.f.run_until([&] { return t.f.requests(wrench_number(), 31).size() >= 2; }, 60) >= 0);
+        const QString refused =
+            log_line("ЗОД-72-03К", "необходимо дождаться получения всех параметров модуля");
+        in<QPushButton>(t.w, "Settings_Set_Btn")->click();
+        t.f.tick();
+        QCOMPARE(t.f.log_lines().count(refused), 1);
+        // Off: the flag is cleared, the keys were never read.
+        t.f.device().module(wrench_number()).state = 1;
+        QVERIFY(t.f.run_until([&] { return t.w->get_state() != 0; }, 10) >= 0);
+        QVERIFY(!t.w->settings_pending());
+        t.w->save_all(); // the button is disabled while off; the model refuses all the same
+        t.f.tick(3);
+        QCOMPARE(t.f.log_lines().count(refused), 2);
+        QVERIFY(t.f.requests(wrench_number(), 8).isEmpty());
+        QVERIFY(t.f.requests(wrench_number(), 30).isEmpty());
     }
 
     void defaults_and_the_password() {
