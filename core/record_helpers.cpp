@@ -59,6 +59,12 @@ bool queue_logged(const QString& name, link_context* context, quint8 module, qui
     case link_context::packet_full:
         log_named(name, postponed, 3);
         return false;
+    case link_context::answer_waits:
+        // A fetch is asked again by its owner and logged when it goes out; a write or a command
+        // (a one-byte verdict) is asked once, by the user, so its deferral must be seen.
+        if (answer_size <= short_answer)
+            log_named(name, postponed, 3);
+        return false;
     default:
         return false;
     }

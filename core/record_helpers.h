@@ -26,7 +26,8 @@ int largest_answer(const link_context* context);
 bool queue(const QString& name, link_context* context, quint8 module, quint8 command, const quint8* payload,
            quint8 length, int answer_size = short_answer);
 // Appends a record and logs `action` (level 0), or `postponed` (level 3) when the packet is full. A
-// request whose answer waits for room logs nothing: it is logged when it goes out.
+// fetch whose answer waits for room logs nothing: it is logged when it goes out; a write or command
+// (a one-byte answer) that waits is logged as postponed, since nobody asks for it again.
 bool queue_logged(const QString& name, link_context* context, quint8 module, quint8 command,
                   const quint8* payload, quint8 length, const QString& action, const QString& postponed,
                   int answer_size = short_answer);

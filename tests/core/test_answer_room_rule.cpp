@@ -107,6 +107,22 @@ private slots:
         QCOMPARE(e.level, 0);
     }
 
+    // A command has nobody to ask for it again: when its verdict has no room it is postponed aloud.
+    void a_command_without_room_is_postponed_aloud() {
+        fresh_context f;
+        QCOMPARE(f.ask(1, 21, 240), link_context::queued);
+        QCOMPARE(f.ask(2, 7, 20), link_context::answer_waits); // holds its room from now on
+        f.context.start_request();
+        QCOMPARE(f.ask(1, 21, 240), link_context::answer_waits);
+        QCOMPARE(f.ask(3, 21, 228), link_context::queued); // 231 of the 231 not held
+        QVERIFY(!zrb_records::queue_logged(QStringLiteral("Модуль"), &f.context, 4, 30, nullptr, 0,
+                                           QStringLiteral("запрос..."), QStringLiteral("запрос отложен")));
+        event_log_entry e;
+        QVERIFY(event_log::instance().take(e));
+        QCOMPARE(e.text, QStringLiteral("Модуль:  запрос отложен"));
+        QCOMPARE(e.level, 3);
+    }
+
     void a_full_request_packet_is_still_full() {
         fresh_context f;
         static const quint8 block[250] = {};
