@@ -177,6 +177,33 @@ private slots:
         QVERIFY(v.logged(QStringLiteral("обновление настроек подмодуля...")));
     }
 
+    // Answers 65 lost: one is made good by asking once more, silently; two end the fetch with the
+    // line, and "Обновить" starts it again from 65.
+    void lost_limit_answers_data() {
+        QTest::addColumn<int>("lost");
+        QTest::newRow("one") << 1;
+        QTest::newRow("two") << 2;
+    }
+    void lost_limit_answers() {
+        QFETCH(int, lost);
+        window_fixture f(profile([](QByteArray& b) { b[4] = 3; }));
+        QVERIFY(f.connect_and_discover());
+        page_view v(f);
+        f.device().set_fault(fault::no_answer, v.radio, 65, lost);
+        const QString failed = QStringLiteral("не удалось получить параметры подмодуля");
+        if (lost == 2) {
+            f.show_module(v.radio);
+            QVERIFY(v.wait_log(failed, 40));
+            QCOMPARE(f.requests(v.radio, 65).size(), 2);
+            QVERIFY(f.requests(v.radio, 9).isEmpty());
+            v.click("SettingsUpd_Btn");
+        }
+        QVERIFY(v.open(3));
+        QCOMPARE(f.requests(v.radio, 65).size(), lost + 1);
+        QCOMPARE(f.log_lines().count(name + failed), lost - 1);
+        QCOMPARE(int(v.page->placement_limit), 5);
+    }
+
     // The debug page: the exchange, the table following n, invalid devices, the counters reset.
     void debug_page() {
         window_fixture f(profile());

@@ -113,6 +113,30 @@ QByteArray last_payload(window_fixture& f, quint8 n, quint8 command) {
 class test_zhva_link_window : public QObject {
     Q_OBJECT
 private slots:
+    // Settings answers lost: one is made good by asking once more without a line; two end the fetch
+    // with the line, and "Обновить" starts it again with its line.
+    void lost_settings_answers_data() {
+        QTest::addColumn<int>("lost");
+        QTest::newRow("one") << 1;
+        QTest::newRow("two") << 2;
+    }
+    void lost_settings_answers() {
+        QFETCH(int, lost);
+        window_fixture f(profile(2));
+        zhva_view v(f);
+        f.device().set_fault(fault::no_answer, v.n, 9, lost);
+        QVERIFY(v.open());
+        const QString failed = QStringLiteral("не удалось получить параметры подмодуля");
+        if (lost == 2) {
+            QVERIFY(v.wait_log(failed, 40));
+            v.click("UpdConf_Btn");
+        }
+        QVERIFY(v.wait_rows(3));
+        QCOMPARE(f.requests(v.n, 9).size(), lost + 1);
+        QCOMPARE(v.count(failed), lost - 1);
+        QCOMPARE(v.count(QStringLiteral("обновление настроек подмодуля...")), lost);
+    }
+
     // 9 and a poll on the first tick, then one poll per tick in cycle order; a silent 9 stops the
     // polling until "Обновить" brings the settings; another mode and back asks for them again.
     void polling() {
@@ -151,8 +175,8 @@ private slots:
         QCOMPARE(v.child<QSpinBox>("CritErrRate_SpnBx")->value(), 20);
         QCOMPARE(v.child<QSpinBox>("EncNum_SpnBx")->value(), 1);
         v.click("SetConf_Btn");
-        QVERIFY(v.logged(QStringLiteral("необходимо дождаться получения всех параметров модуля")));
         f.tick(2);
+        QVERIFY(v.logged(QStringLiteral("необходимо дождаться получения всех параметров модуля")));
         QVERIFY(f.requests(n, 10).isEmpty());
         f.clear_requests();
 
@@ -161,9 +185,10 @@ private slots:
         v.click("UpdConf_Btn");
         QVERIFY(v.wait_log(QStringLiteral("настройки подмодуля обновлены")));
         QCOMPARE(f.log_lines().filter(QStringLiteral("обновление настроек подмодуля")).size(), 2);
-        QCOMPARE(v.polls(), QVector<quint8>{cycle[(start + 2) % 9]});
+        // The fetch's tick polls too, and so does the tick that takes the answer.
+        QCOMPARE(v.polls(), (QVector<quint8>{cycle[(start + 2) % 9], cycle[(start + 3) % 9]}));
         f.clear_requests();
-        for (int t = 3; t <= 11; ++t) {
+        for (int t = 4; t <= 12; ++t) {
             f.tick();
             QCOMPARE(v.polls(), QVector<quint8>{cycle[(start + t) % 9]});
             f.clear_requests();
