@@ -21,7 +21,18 @@ void command(CZRB_positioner& m, quint8 code, const block_writer& payload) {
 
 CZRB_positioner::CZRB_positioner(quint16 type_word, link_context* context, quint8 module_number,
                                  void* owner_data)
-    : CZRB_module_base(QStringLiteral("Позиционер"), type_word, 11, context, module_number, owner_data) {}
+    : CZRB_module_base(QStringLiteral("Позиционер"), type_word, 11, context, module_number, owner_data) {
+    settings_answer_size = sizeof(positioner_settings);
+}
+
+void CZRB_positioner::set_settings(const quint8* block, quint8 length) {
+    // Switching off clears settings_needed: only a block read since the connection may go back.
+    if (!settings_read) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    CZRB_module_base::set_settings(block, length);
+}
 
 void CZRB_positioner::periodic_request() {
     if (state != 0)
@@ -32,8 +43,12 @@ void CZRB_positioner::periodic_request() {
         return;
     }
     if (is_shown()) {
+        // The rotation moves on only when its poll went out: one left out is asked again.
+        using rotation = class_tick_counter<CZRB_positioner, poll_counter>;
         static const quint8 polls[4] = {poll_motion_state, poll_motion_result, poll_direction, poll_speed};
-        queue(polls[pacer<CZRB_positioner, poll_counter>::rotation(4)]); // a full packet skips it
+        const quint8 poll = polls[quint32(rotation::value()) % 4];
+        if (queue(poll, nullptr, 0, poll == poll_speed ? 2 : 1))
+            rotation::advance();
     }
     submodule_tick();
 }
@@ -45,12 +60,15 @@ void CZRB_positioner::process_answer(const command_data& a) {
         if (a.length >= 1 && a.data)
             update_state(a.data[0]);
         break;
+    case 7:
+        if (take_settings(a, &settings, sizeof settings))
+            settings_read = true;
+        break;
     case 4:
     case 5:
     case 6:
-    case 7:
     case 8:
-        standard_answer(a, &settings, sizeof settings);
+        standard_answer(a);
         break;
     case command_reference_search:
         report_answer(a, QStringLiteral("поиск референтной метки начат"),

@@ -13,13 +13,18 @@ CZRB_sm_ethernet_modbus::CZRB_sm_ethernet_modbus(const QString& name, quint16 ty
                                                  link_context* context, quint8 module_number,
                                                  void* owner_data)
     : CZRB_submodule_base(name, type_word, 10, context, module_number, owner_data),
-      settings(default_settings()) {}
+      settings(default_settings()) {
+    settings_answer_size = sizeof(ethernet_interface_settings);
+}
 
 void CZRB_sm_ethernet_modbus::process_answer(const command_data& answer) {
     switch (answer.command) {
     case 9:
+        if (take_settings(answer, &settings, sizeof settings))
+            settings_read = true;
+        break;
     case 10:
-        standard_answer(answer, &settings, sizeof settings);
+        standard_answer(answer);
         break;
     case 60:
         if (take_block(answer, error_counter))
@@ -38,23 +43,30 @@ void CZRB_sm_ethernet_modbus::process_answer(const command_data& answer) {
     }
 }
 
-void CZRB_sm_ethernet_modbus::send_command(quint8 command) {
-    command_data c;
-    c.command = command;
-    c.kind = packet_buffer::answer_kind;
-    execute_command(c);
+void CZRB_sm_ethernet_modbus::set_settings(const quint8* block, quint8 length) {
+    if (!settings_read) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    CZRB_submodule_base::set_settings(block, length);
+}
+
+void CZRB_sm_ethernet_modbus::send_command(quint8 command, int answer_size) {
+    queue_logged(command, nullptr, 0, QStringLiteral("запрос выполнения команды..."),
+                 QStringLiteral("запрос выполнения команды отложен, т.к. буфер связи переполнен"),
+                 answer_size);
 }
 
 void CZRB_sm_ethernet_modbus::request_error_counter() {
-    send_command(60);
+    send_command(60, sizeof error_counter);
 }
 
 void CZRB_sm_ethernet_modbus::reset_error_counter() {
-    send_command(61);
+    send_command(61, zrb_records::short_answer);
 }
 
 void CZRB_sm_ethernet_modbus::request_global_problem_counter() {
-    send_command(63);
+    send_command(63, sizeof(quint16)); // the global problem counter
 }
 
 bool CZRB_sm_ethernet_modbus_ip::global_answer(const command_data& answer) {

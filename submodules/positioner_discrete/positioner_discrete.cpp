@@ -4,7 +4,9 @@ namespace __zrb_sm_positioner_discrete {
 
 CZRB_sm_positioner_discrete::CZRB_sm_positioner_discrete(quint16 type_word, link_context* context,
                                                          quint8 module_number, void* owner_data)
-    : CZRB_submodule_base(QStringLiteral("Дискретный"), type_word, 11, context, module_number, owner_data) {}
+    : CZRB_submodule_base(QStringLiteral("Дискретный"), type_word, 11, context, module_number, owner_data) {
+    settings_answer_size = sizeof(positioner_discrete_settings);
+}
 
 void CZRB_sm_positioner_discrete::periodic_request() {
     // Every second tick until answer 9 brings the block; no time-out.
@@ -12,7 +14,20 @@ void CZRB_sm_positioner_discrete::periodic_request() {
 }
 
 void CZRB_sm_positioner_discrete::process_answer(const command_data& answer) {
-    standard_answer(answer, &settings, sizeof settings); // 9 and 10; the rest is not ours
+    if (answer.command == 9) {
+        if (take_settings(answer, &settings, sizeof settings))
+            settings_read = true;
+        return;
+    }
+    standard_answer(answer); // 10; the rest is not ours
+}
+
+void CZRB_sm_positioner_discrete::set_settings(const quint8* block, quint8 length) {
+    if (!settings_read) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    CZRB_submodule_base::set_settings(block, length);
 }
 
 } // namespace __zrb_sm_positioner_discrete

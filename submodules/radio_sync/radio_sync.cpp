@@ -28,7 +28,31 @@ template <class T> bool take_values(const command_data& answer, int n, int offse
 
 CZRB_sm_radio_sync::CZRB_sm_radio_sync(quint16 type_word, link_context* context, quint8 module_number,
                                        void* owner_data)
-    : CZRB_submodule_base(QStringLiteral("Синхро"), type_word, 10, context, module_number, owner_data) {}
+    : CZRB_submodule_base(QStringLiteral("Синхро"), type_word, 10, context, module_number, owner_data) {
+    settings_answer_size = sizeof(radio_sync_settings);
+}
+
+int CZRB_sm_radio_sync::list_answer() const {
+    return qMin(2 * qMax(max_devices, device_count()), zrb_records::largest_answer(context) - 4);
+}
+
+void CZRB_sm_radio_sync::request_settings() {
+    if (settings_needed && phase == stopped) {
+        phase = start;
+        settings_wait = 0;
+        limit_resent = false;
+        return;
+    }
+    CZRB_submodule_base::request_settings();
+}
+
+void CZRB_sm_radio_sync::set_settings(const quint8* block, quint8 length) {
+    if (!settings_read) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    CZRB_submodule_base::set_settings(block, length);
+}
 
 void CZRB_sm_radio_sync::process_answer(const command_data& answer) {
     const int n = device_count();
@@ -59,10 +83,15 @@ void CZRB_sm_radio_sync::process_answer(const command_data& answer) {
         if (answer.length == 1 && answer.data) {
             placement_limit = answer.data[0];
             phase = limit_known;
+            limit_resent = false;
         }
         break;
+    case 9:
+        if (take_settings(answer, &settings, quint8(sizeof settings)))
+            settings_read = true;
+        break;
     default:
-        standard_answer(answer, &settings, quint8(sizeof settings));
+        standard_answer(answer);
         break;
     }
 }
@@ -80,13 +109,17 @@ bool CZRB_sm_radio_sync::settings_step() {
             phase = ask_limit;
             break;
         case ask_limit:
-            queue(65);
-            phase = await_limit;
+            if (queue(65))
+                phase = await_limit;
             break;
         case await_limit:
             if (++settings_wait >= wait_limit) {
-                phase = stopped;
-                log_fetch_failed();
+                // A read: asked once more before the fetch fails.
+                phase = limit_resent ? stopped : ask_limit;
+                if (phase == stopped)
+                    log_fetch_failed();
+                limit_resent = true;
+                settings_wait = 0;
             }
             return false;
         case limit_known:
@@ -102,26 +135,30 @@ bool CZRB_sm_radio_sync::settings_step() {
 }
 
 // 63, 60, 61, 64, 60, 61, 63 ... The rotation reads the counter unsigned: it never turns
-// negative, so the polling never stalls however long the program runs.
+// negative, so the polling never stalls however long the program runs. It moves on only when the
+// tick's request went out: one left out for lack of room is asked again on the next tick.
 void CZRB_sm_radio_sync::debug_step() {
     switch (quint32(debug_cycle::value()) % 3) {
     case 1:
-        queue(60);
-        debug_cycle::advance();
+        if (queue(60, nullptr, 0, list_answer()))
+            debug_cycle::advance();
         break;
     case 2:
-        queue(61);
-        debug_cycle::advance();
+        if (queue(61, nullptr, 0, list_answer()))
+            debug_cycle::advance();
         break;
     default:
         switch (exchange) {
-        case idle:
-            requested_kind = quint8((requested_kind + 1) % 2);
-            queue(63, &requested_kind, 1);
+        case idle: {
+            const quint8 kind = quint8((requested_kind + 1) % 2);
+            if (!queue(63, &kind, 1))
+                break;
+            requested_kind = kind;
             exchange = await_kind;
             debug_wait = 0;
             debug_cycle::advance();
             break;
+        }
         case await_kind:
             // The rotation waits here: 60 and 61 pause until the answer or the time-out.
             if (++debug_wait >= wait_limit)
@@ -129,7 +166,8 @@ void CZRB_sm_radio_sync::debug_step() {
             break;
         default:
             // Repeated every third tick until an answer of the right length comes.
-            queue(64);
+            if (!queue(64, nullptr, 0, 4 + list_answer()))
+                break;
             debug_wait = 0;
             debug_cycle::advance();
             break;

@@ -42,6 +42,11 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
+    // "Обновить": after a failed fetch the fetch starts again from command 65; otherwise the block
+    // is asked for at once.
+    void request_settings() override;
+    // Refused with a log line until the block has been read from the device.
+    void set_settings(const quint8* block, quint8 length) override;
 
     // Command 62; logged when queued, dropped silently when the packet is full.
     void reset_error_counters();
@@ -73,6 +78,13 @@ public:
 private:
     bool settings_step();
     void debug_step();
+    // The longest list answer (60, 61, 64 less its 4 header bytes) the device may send: its count
+    // may differ from an unapplied edit here, so the most the window allows (20), or the count as
+    // held when larger.
+    int list_answer() const;
+
+    bool limit_resent = false;
+    bool settings_read = false; // the block came from the device since the connection
 };
 
 } // namespace __zrb_sm_radio_sync

@@ -6,8 +6,40 @@ namespace __zrb_sm_radio_zhva_link {
 
 CZRB_sm_radio_zhva_link::CZRB_sm_radio_zhva_link(quint16 type_word, link_context* context,
                                                  quint8 module_number, void* owner_data)
-    : CZRB_submodule_base(QStringLiteral("ЖВА Линк"), type_word, 10, context, module_number, owner_data) {}
+    : CZRB_submodule_base(QStringLiteral("ЖВА Линк"), type_word, 10, context, module_number, owner_data) {
+    settings_answer_size = sizeof(zhva_link_settings);
+}
 
+bool CZRB_sm_radio_zhva_link::ask_settings(bool logged) {
+    if (!logged)
+        return queue(9, nullptr, 0, settings_answer());
+    return queue_logged(9, nullptr, 0, QStringLiteral("обновление настроек подмодуля..."),
+                        QStringLiteral("обновление настроек подмодуля отложено, т.к. буфер связи переполнен"),
+                        settings_answer());
+}
+
+void CZRB_sm_radio_zhva_link::request_settings() {
+    if (settings_needed && settings_state == stopped) {
+        settings_state = start;
+        settings_wait = 0;
+        settings_resent = false;
+        return;
+    }
+    ask_settings(true);
+}
+
+void CZRB_sm_radio_zhva_link::set_settings(const quint8* block, quint8 length) {
+    if (!settings_read) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    CZRB_submodule_base::set_settings(block, length);
+}
+
+int CZRB_sm_radio_zhva_link::list_answer(int entry_size) const {
+    const int entries = qMax<int>(max_entries, settings.sensor_count + 1);
+    return qMin(entries * entry_size, zrb_records::largest_answer(context));
+}
 void CZRB_sm_radio_zhva_link::confirm_sensor_count(quint8 n) {
     // The lists hold the modem and 30 sensors; a larger count from the device never grows the table
     // past them.
@@ -28,6 +60,8 @@ void CZRB_sm_radio_zhva_link::process_answer(const command_data& answer) {
     switch (answer.command) {
     case 9:
         if (take_settings(answer, &settings, quint8(sizeof settings))) {
+            settings_read = true;
+            settings_resent = false;
             settings_state = settings_received;
             confirm_sensor_count(settings.sensor_count);
         }
@@ -99,13 +133,21 @@ void CZRB_sm_radio_zhva_link::periodic_request() {
         switch (settings_state) {
         case start:
         case settings_received:
-            settings_state = await_settings;
-            request_settings();
+            // Moves on only once the request is in the packet (it may wait for answer room).
+            if (ask_settings(!settings_resent))
+                settings_state = await_settings;
             break; // and this tick polls as well
         case await_settings:
             if (++settings_wait >= settings_wait_limit) {
-                settings_state = stopped;
-                log_fetch_failed();
+                settings_wait = 0;
+                if (settings_resent) {
+                    settings_state = stopped;
+                    log_fetch_failed();
+                } else {
+                    // A read: asked once more, without a new line, before the fetch fails.
+                    settings_resent = true;
+                    settings_state = start;
+                }
             }
             return;
         default: // stopped: only a settings answer ("Обновить") moves it on
@@ -114,9 +156,13 @@ void CZRB_sm_radio_zhva_link::periodic_request() {
     }
     settings_wait = 0;
     // The class's counter read unsigned: the rotation never indexes before the table, even after
-    // 2^31 ticks. A full packet loses the poll, and the cycle moves on all the same.
+    // 2^31 ticks. It moves on only when the poll went out: one left out is asked again next tick.
+    using rotation = class_tick_counter<CZRB_sm_radio_zhva_link>;
     static const quint8 cycle[9] = {63, 64, 65, 66, 67, 60, 61, 69, 68};
-    queue(cycle[pacer<CZRB_sm_radio_zhva_link>::rotation(9)]);
+    const quint8 command = cycle[quint32(rotation::value()) % 9];
+    const int answer = command == 69 ? 1 : list_answer(command == 68 ? 1 : 2);
+    if (queue(command, nullptr, 0, answer))
+        rotation::advance();
 }
 
 void CZRB_sm_radio_zhva_link::sensor_command(quint8 command, const quint8* payload, quint8 length,

@@ -32,6 +32,10 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
+    // "Обновить": after a failed fetch the fetch starts again; otherwise the block is asked for at once.
+    void request_settings() override;
+    // Refused with a log line until the block has been read from the device.
+    void set_settings(const quint8* block, quint8 length) override;
 
     // Sensor commands; each logs its request once queued, nothing when the packet is full.
     // 70 to 74 are not sent at all while the link state is above 2.
@@ -61,7 +65,16 @@ public:
     quint8 device_states[max_entries] = {};
 
 private:
+    // Command 9, logged as the base does; true when it went out.
+    bool ask_settings(bool logged);
+    // The longest status list the device may send for `entry_size`: its count may differ from an
+    // unapplied edit here, so the most the window allows (30 sensors and the modem), or the count
+    // as held when larger.
+    int list_answer(int entry_size) const;
     void confirm_sensor_count(quint8 n);
+
+    bool settings_resent = false;
+    bool settings_read = false; // the block came from the device since the connection
     bool take_list(const command_data& answer, void* list, int entry_size);
     void sensor_command(quint8 command, const quint8* payload, quint8 length, const char* text);
     void value_command(quint8 command, quint16 value, const char* text);

@@ -4,14 +4,29 @@ namespace __zrb_sm_rs485_18_2 {
 
 CZRB_sm_rs485_18_2::CZRB_sm_rs485_18_2(quint16 type_word, link_context* context, quint8 module_number,
                                        void* owner_data)
-    : CZRB_submodule_base(QStringLiteral("18/2"), type_word, 10, context, module_number, owner_data) {}
+    : CZRB_submodule_base(QStringLiteral("18/2"), type_word, 10, context, module_number, owner_data) {
+    settings_answer_size = sizeof(zod18_2_settings);
+}
 
 void CZRB_sm_rs485_18_2::process_answer(const command_data& answer) {
-    standard_answer(answer, &settings, sizeof settings);
+    if (answer.command == 9) {
+        if (take_settings(answer, &settings, sizeof settings))
+            settings_read = true;
+        return;
+    }
+    standard_answer(answer);
 }
 
 void CZRB_sm_rs485_18_2::periodic_request() {
     fetch_settings_paced<CZRB_sm_rs485_18_2>();
+}
+
+void CZRB_sm_rs485_18_2::set_settings(const quint8* block, quint8 length) {
+    if (!settings_read) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    CZRB_submodule_base::set_settings(block, length);
 }
 
 } // namespace __zrb_sm_rs485_18_2

@@ -30,7 +30,9 @@ quint16 word_at(const quint8* r) {
 
 CZRB_sm_rs485_modbus::CZRB_sm_rs485_modbus(quint16 type_word, link_context* context, quint8 module_number,
                                            void* owner_data)
-    : CZRB_submodule_base(QStringLiteral("Modbus"), type_word, 11, context, module_number, owner_data) {}
+    : CZRB_submodule_base(QStringLiteral("Modbus"), type_word, 11, context, module_number, owner_data) {
+    settings_answer_size = sizeof(modbus_port_settings);
+}
 
 int CZRB_sm_rs485_modbus::count_limit(quint32 function) {
     switch (function) {
@@ -47,6 +49,29 @@ int CZRB_sm_rs485_modbus::count_limit(quint32 function) {
     default:
         return 0xFFFF; // the count travels in no frame of these
     }
+}
+
+int CZRB_sm_rs485_modbus::response_size(const modbus_request& r) {
+    switch (r.function) {
+    case 1:
+    case 2:
+        return 3 + (r.count + 7) / 8;
+    case 3:
+    case 4:
+        return 3 + 2 * r.count;
+    case 5:
+    case 6:
+    case 15:
+    case 16:
+        return 6; // the echo; an exception is 3
+    default:
+        return 0;
+    }
+}
+
+int CZRB_sm_rs485_modbus::response_answer() const {
+    const int size = response_size(request);
+    return size > 0 ? size : zrb_records::largest_answer(context);
 }
 
 bool CZRB_sm_rs485_modbus::is_write_function(quint32 function) {
@@ -75,7 +100,8 @@ QString CZRB_sm_rs485_modbus::result_text(qint32 code) {
 }
 
 bool CZRB_sm_rs485_modbus::build_request(const modbus_request& r) {
-    if (r.count > count_limit(r.function)) {
+    // A response longer than one answer on the link could never come back.
+    if (r.count > count_limit(r.function) || response_size(r) > zrb_records::largest_answer(context)) {
         log(QStringLiteral("запрос не выполнен: недопустимое количество элементов"), 3);
         return false;
     }
@@ -124,12 +150,54 @@ bool CZRB_sm_rs485_modbus::build_request(const modbus_request& r) {
     request_length = out.length();
     std::memcpy(request_pdu, out.bytes(), request_length);
     exchange_state = send_request;
+    wait_counter = 0;
+    read_resent = false;
     return true;
 }
 
 void CZRB_sm_rs485_modbus::stop_exchange() {
     exchange_state = idle;
     wait_counter = 0;
+}
+
+void CZRB_sm_rs485_modbus::set_settings(const quint8* block, quint8 length) {
+    if (!settings_read) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    CZRB_submodule_base::set_settings(block, length);
+}
+
+void CZRB_sm_rs485_modbus::request_error_counter() {
+    queue_logged(60, nullptr, 0, QStringLiteral("запрос выполнения команды..."),
+                 QStringLiteral("запрос выполнения команды отложен, т.к. буфер связи переполнен"), 4);
+}
+
+void CZRB_sm_rs485_modbus::reset_error_counter() {
+    queue_logged(61, nullptr, 0, QStringLiteral("запрос выполнения команды..."),
+                 QStringLiteral("запрос выполнения команды отложен, т.к. буфер связи переполнен"));
+}
+
+void CZRB_sm_rs485_modbus::exchange_step(quint8 command, const quint8* payload, quint8 length,
+                                         int answer_size, quint32 next) {
+    if (queue(command, payload, length, answer_size)) {
+        exchange_state = next;
+        wait_counter = 0;
+    } else if (++wait_counter >= wait_limit) {
+        exchange_failed(); // a frame too long for any packet ends here
+    }
+}
+
+void CZRB_sm_rs485_modbus::exchange_wait(quint32 again) {
+    if (++wait_counter < wait_limit)
+        return;
+    wait_counter = 0;
+    if (again != idle && !read_resent) {
+        read_resent = true;
+        exchange_state = again;
+        return;
+    }
+    exchange_failed();
 }
 
 void CZRB_sm_rs485_modbus::periodic_request() {
@@ -139,25 +207,22 @@ void CZRB_sm_rs485_modbus::periodic_request() {
         wait_counter = 0;
         break;
     case send_request:
-        queue(63, request_pdu, request_length);
-        exchange_state = await_acceptance;
-        wait_counter = 0;
+        exchange_step(63, request_pdu, request_length, zrb_records::short_answer, await_acceptance);
         break;
     case ask_status:
-        queue(62);
-        exchange_state = await_status;
-        wait_counter = 0;
+        exchange_step(62, nullptr, 0, 4, await_status);
         break;
     case fetch_response:
-        queue(64);
-        exchange_state = await_response;
-        wait_counter = 0;
+        exchange_step(64, nullptr, 0, response_answer(), await_response);
         break;
-    default:
-        if (++wait_counter >= wait_limit) {
-            exchange_state = idle;
-            log(QStringLiteral("во время операции обмена произошла ошибка"), 3);
-        }
+    case await_status:
+        exchange_wait(ask_status);
+        break;
+    case await_response:
+        exchange_wait(fetch_response);
+        break;
+    default: // the frame itself is a write: never sent twice
+        exchange_wait(idle);
         break;
     }
 }
@@ -165,8 +230,11 @@ void CZRB_sm_rs485_modbus::periodic_request() {
 void CZRB_sm_rs485_modbus::process_answer(const command_data& answer) {
     switch (answer.command) {
     case 9:
+        if (take_settings(answer, &settings, sizeof settings))
+            settings_read = true;
+        break;
     case 10:
-        standard_answer(answer, &settings, sizeof settings);
+        standard_answer(answer);
         break;
     case 60:
         if (take_block(answer, error_counter))
@@ -189,6 +257,7 @@ void CZRB_sm_rs485_modbus::process_answer(const command_data& answer) {
 
 void CZRB_sm_rs485_modbus::exchange_failed() {
     exchange_state = idle;
+    wait_counter = 0;
     log(QStringLiteral("во время операции обмена произошла ошибка"), 3);
 }
 
@@ -200,6 +269,7 @@ void CZRB_sm_rs485_modbus::exchange_answer(const command_data& answer) {
     case 63:
         if (exchange_state != await_acceptance || answer.length != 1 || !answer.data)
             return;
+        wait_counter = 0;
         if (!repeat) {
             if (answer.data[0] == 0xF0)
                 log(QStringLiteral("запрос одобрен"), 2);
@@ -211,12 +281,14 @@ void CZRB_sm_rs485_modbus::exchange_answer(const command_data& answer) {
     case 62: {
         if (exchange_state != await_status)
             return;
+        wait_counter = 0;
         qint32 code = 0;
         block_reader r(answer);
         if (answer.length != sizeof code || !r.le(code)) {
             exchange_state = ask_status;
             return;
         }
+        read_resent = false;
         result_code = code;
         if (code == success)
             exchange_state = fetch_response;
@@ -229,6 +301,8 @@ void CZRB_sm_rs485_modbus::exchange_answer(const command_data& answer) {
     case 64: {
         if (exchange_state != await_response)
             return;
+        wait_counter = 0;
+        read_resent = false;
         const bool accepted = check_response(answer.data, answer.data ? answer.length : 0);
         if (repeat) {
             exchange_state = send_request;

@@ -30,7 +30,8 @@ struct modbus_request {
 // (60 read, 61 reset) and, as a master, transactions on the line run for the user:
 //   1 send the frame (63) → 2 await acceptance → 3 ask the status (62) → 4 await it
 //   → 5 fetch the slave's response (64) → 6 await it → 0, or 1 again with auto-update.
-// Each waiting state gives up after 10 ticks.
+// Each waiting state gives up after 10 ticks; the two reads (status and response) are asked once
+// more first. A step whose request is not taken into the packet stays due, within the same limit.
 class CZRB_sm_rs485_modbus : public __zrb_submodule::CZRB_submodule_base {
 public:
     static constexpr int element_capacity = 2000;
@@ -41,6 +42,12 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
+    // Refused with a log line until the port's block has been read from the device.
+    void set_settings(const quint8* block, quint8 length) override;
+
+    // Commands 60 (the 4-byte counter) and 61, logged as the window's commands.
+    void request_error_counter();
+    void reset_error_counter();
 
     // Stores the request, composes its frame and starts a new exchange (abandoning a running one).
     // A count the function cannot carry (its frame would pass 255 bytes or the table) is refused
@@ -54,6 +61,9 @@ public:
 
     // The largest element count `function` carries (the table's size for codes without a count).
     static int count_limit(quint32 function);
+    // The longest response the slave may give to `r` (its data, an echo or an exception);
+    // 0 for a function whose response the program cannot foresee.
+    static int response_size(const modbus_request& r);
     static bool is_write_function(quint32 function);
     // "Результат:\n<text>", or "Результат: неизвестен".
     static QString result_text(qint32 code);
@@ -72,6 +82,15 @@ public:
 private:
     void exchange_answer(const command_data& answer);
     void exchange_failed();
+    // Queues a step's request: on success the exchange moves to `next`; a request left out stays
+    // due and counts towards the wait limit.
+    void exchange_step(quint8 command, const quint8* payload, quint8 length, int answer_size, quint32 next);
+    // A waiting state's tick: the read `again` (0: none) is asked once more before the failure.
+    void exchange_wait(quint32 again);
+    int response_answer() const;
+
+    bool read_resent = false;
+    bool settings_read = false; // the block came from the device since the connection
 };
 
 } // namespace __zrb_sm_rs485_modbus

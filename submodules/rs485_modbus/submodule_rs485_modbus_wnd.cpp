@@ -89,13 +89,6 @@ void submodule_rs485_modbus_wnd::console_changed() {
         send_request();
 }
 
-void submodule_rs485_modbus_wnd::send_command(quint8 command) {
-    command_data c;
-    c.command = command;
-    c.kind = packet_buffer::answer_kind;
-    execute_command(c);
-}
-
 void submodule_rs485_modbus_wnd::on_Modbus_SettingsRefresh_Btn_clicked() {
     request_settings();
 }
@@ -125,11 +118,11 @@ void submodule_rs485_modbus_wnd::on_Modbus_FarmeTimeout_SpnBx_valueChanged(int v
 }
 
 void submodule_rs485_modbus_wnd::on_Modbus_UpdErrCntr_Btn_clicked() {
-    send_command(60);
+    request_error_counter();
 }
 
 void submodule_rs485_modbus_wnd::on_Modbus_ResetErrCntr_Btn_clicked() {
-    send_command(61);
+    reset_error_counter();
 }
 
 void submodule_rs485_modbus_wnd::on_Modbus_MasterFunc_CmbBx_currentIndexChanged(int) {

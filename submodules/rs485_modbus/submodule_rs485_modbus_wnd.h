@@ -48,7 +48,6 @@ private:
     // After a change of function, count or start address: a read goes out at once; a write waits
     // for "Выполнить" and a running exchange stops.
     void console_changed();
-    void send_command(quint8 command);
 
     Ui::submodule_rs485_modbus_wnd* ui;
     bool adjusting_count = false;

@@ -269,6 +269,7 @@ private slots:
         m.state = 0;
         m.mode = 0;
         window_fixture f(p);
+        f.answers_may_overflow = true; // answers 3 and 5 of the wrong length below
         QVERIFY(f.connect_and_discover());
         comm_view v(f, n, c);
         QVERIFY(v.complete());

@@ -435,15 +435,37 @@ private slots:
         QVERIFY(f.run_until([&] { return f.widget<QSpinBox>(names[3])->value() == 4; }, 10) >= 0);
     }
 
-    void zones_set_before_the_first_answer_are_zeros() {
+    // A block never read is never written: the positioner's own while 7 is lost (on, and then
+    // off, when the base no longer waits for it), the discrete zones while 9 is lost.
+    void writes_wait_for_the_first_read() {
         window_fixture f(device_with());
-        f.device().set_fault(fault::no_answer, number, 9);
+        f.device().set_fault(fault::no_answer, number, 7);
         auto* w = open_tab(f);
         QVERIFY(w);
+        QVERIFY(f.run_until([&] { return f.requests(number, 7).size() >= 2; }, 20) >= 0);
+        const QString wait =
+            QStringLiteral("Позиционер:  необходимо дождаться получения всех параметров модуля");
+        f.widget<QPushButton>("Positioner_Settings_Set_Btn")->click();
+        f.tick();
+        QCOMPARE(f.log_lines().count(wait), 1);
+        f.device().module(number).state = 1;
+        QVERIFY(f.run_until([&] { return w->get_state() == 1; }, 10) >= 0);
+        const QByteArray block(int(sizeof(__zrb_m_positioner::positioner_settings)), '\0');
+        w->set_settings(reinterpret_cast<const quint8*>(block.constData()), quint8(block.size()));
+        f.tick(2);
+        QCOMPARE(f.log_lines().count(wait), 2);
+        QVERIFY(f.requests(number, 8).isEmpty());
+
+        f.device().module(number).state = 0;
+        f.device().clear_faults();
+        f.device().set_fault(fault::no_answer, number, 9);
+        QVERIFY(f.run_until([&] { return w->get_settings().max_speed == 50; }, 20) >= 0);
         QVERIFY(f.run_until([&] { return !f.requests(number, 9).isEmpty(); }, 20) >= 0);
         f.widget<QPushButton>("Positioner_SubSettings_Set_Btn")->click();
         f.tick(2);
-        QCOMPARE(f.requests(number, 10).value(0).payload, QByteArray(16, 0));
+        QVERIFY(f.requests(number, 10).isEmpty());
+        QVERIFY(f.log_lines().contains(
+            QStringLiteral("Дискретный:  необходимо дождаться получения всех параметров модуля")));
     }
 
     void each_mode_shows_its_own_page() {

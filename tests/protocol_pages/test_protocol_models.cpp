@@ -109,7 +109,8 @@ Q_DECLARE_METATYPE(model_case)
 class test_protocol_models : public QObject {
     Q_OBJECT
 private slots:
-    // Name, version warning, defaults, and what "Установить" sends before any answer.
+    // Name, version warning, defaults; "Установить" refused until the block has been read, then
+    // sending it.
     void identity_data() { add_rows(); }
     void identity() {
         QFETCH(model_case, c);
@@ -126,7 +127,24 @@ private slots:
 
         QCOMPARE(c.block(m.get()).toHex(), c.defaults.toHex());
         const QByteArray block = c.block(m.get());
-        m->set_settings(reinterpret_cast<const quint8*>(block.constData()), quint8(block.size()));
+        const auto write = [&] {
+            m->set_settings(reinterpret_cast<const quint8*>(block.constData()), quint8(block.size()));
+        };
+        // Never read: the defaults are not written, whatever the activation.
+        for (bool active : {true, false}) {
+            active ? m->activate() : m->deactivate();
+            write();
+            QVERIFY(h.queued().isEmpty());
+            QCOMPARE(h.log(), (QVector<log_line>{
+                                  {c.name + ":  необходимо дождаться получения всех параметров модуля", 3}}));
+        }
+        feed(m.get(), 9, c.defaults.left(c.defaults.size() - 1)); // a wrong length is no read
+        write();
+        QVERIFY(h.queued().isEmpty());
+        h.log();
+        feed(m.get(), 9, c.defaults);
+        h.log();
+        write();
         QCOMPARE(h.queued(), (QVector<record>{{3, 10, c.defaults}}));
         QCOMPARE(h.log(), (QVector<log_line>{{c.name + ":  изменение настроек подмодуля...", 0}}));
     }

@@ -225,25 +225,62 @@ private slots:
         f.screenshot(QStringLiteral("ethernet_%1").arg(QString::fromLatin1(QTest::currentDataTag())));
     }
 
-    // With answer 9 never coming, the page shows and "Установить" sends the model's defaults.
-    void ethernet_defaults() {
+    // A block never read is never written: with answer 9 lost every time, "Установить" of every
+    // protocol page is refused with the line and nothing reaches the device.
+    void writes_wait_for_the_first_read_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");
+        const QString ethernet_set = QStringLiteral("Ethernet_Settings_Set_Btn");
+        QTest::newRow("rtu_tcp") << 10 << 0 << "submodule_ethernet_modbus_rtu_tcp_wnd" << ethernet_set
+                                 << "Modbus RTU over TCP/IP";
+        QTest::newRow("tcp") << 10 << 1 << "submodule_ethernet_modbus_tcp_wnd" << ethernet_set
+                             << "Modbus TCP/IP";
+        QTest::newRow("rtu_udp") << 10 << 2 << "submodule_ethernet_modbus_rtu_udp_wnd" << ethernet_set
+                                 << "Modbus RTU over UDP/IP";
+        QTest::newRow("udp") << 10 << 3 << "submodule_ethernet_modbus_udp_wnd" << ethernet_set
+                             << "Modbus UDP/IP";
+        QTest::newRow("modbus") << 2 << 0 << "submodule_rs485_modbus_wnd"
+                                << "Modbus_SetSet_Btn"
+                                << "Modbus";
+        QTest::newRow("tlvp") << 2 << 1 << "submodule_rs485_tlvp_wnd"
+                              << "Tlvp_Settings_Set_Btn"
+                              << "Тлвп";
+        QTest::newRow("18/2") << 2 << 2 << "submodule_rs485_zod18_2_wnd"
+                              << "Settings_Set_Btn"
+                              << "18/2";
+        QTest::newRow("sync") << 14 << 0 << "submodule_radio_sync_wnd"
+                              << "SettingsSet_Btn"
+                              << "Синхро";
+        QTest::newRow("zhva") << 14 << 1 << "submodule_radio_zhva_link_wnd"
+                              << "SetConf_Btn"
+                              << "ЖВА Линк";
+    }
+    void writes_wait_for_the_first_read() {
+        QFETCH(int, type);
+        QFETCH(int, code);
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        QFETCH(QString, name);
         device_profile p = device_profile::demo();
-        const quint8 n = number_of(p, 10);
+        const quint8 n = number_of(p, quint8(type));
+        QVERIFY(n < p.modules.size());
         p.modules[n].state = 0;
-        p.modules[n].mode = 1;
+        p.modules[n].mode = quint8(code);
         window_fixture f(p);
         f.device().set_fault(fault::no_answer, n, 9);
         QVERIFY(f.connect_and_discover());
-        page_view v(f, "submodule_ethernet_modbus_tcp_wnd");
+        page_view v(f, qPrintable(window));
+        QVERIFY(v.page);
         f.show_module(n);
         QVERIFY(f.run_until([&] { return v.shown() && f.requests(n, 9).size() >= 2; }, 40) >= 0);
-        QCOMPARE(v.spin("Ethernet_Settings_Port_SpnBx")->value(), 90);
-        QCOMPARE(v.spin("Ethernet_Settings_ModbusAddress_SpnBx")->value(), 247);
-        QVERIFY(!v.check("Ethernet_Settings_Retransmit_SpnBx")->isChecked());
-        v.click("Ethernet_Settings_Set_Btn");
-        QVERIFY(v.wait_log(QStringLiteral("Modbus TCP/IP:  настройки установлены")));
-        QCOMPARE(last_write(f, n).toHex(' '),
-                 hex("F7 000000000000000000000000000000000000 5A 00 00").toHex(' '));
+        v.click(qPrintable(button));
+        f.tick(3);
+        QVERIFY(v.logged(name + QStringLiteral(":  необходимо дождаться получения всех параметров модуля")));
+        QVERIFY(f.requests(n, 10).isEmpty());
+        QVERIFY(!v.logged(name + QStringLiteral(":  изменение настроек подмодуля...")));
     }
 
     // The fetch over the link: every second tick while the answers have the wrong length, then
@@ -270,6 +307,8 @@ private slots:
         QCOMPARE(good.size(), size);
         p.modules[n].submodule_settings[code] = good.left(size - 1);
         window_fixture f(p);
+        f.answers_may_overflow = true; // a block one byte too long below
+
         QVERIFY(f.connect_and_discover());
         f.show_module(n);
         QVERIFY(f.run_until([&] { return f.requests(n, 9).size() >= 1; }, 40) >= 0);
@@ -365,8 +404,9 @@ private slots:
         const quint8 n = number_of(p, 2);
         p.modules[n].state = 0;
         p.modules[n].mode = 2;
+        // The device holds the model's start values: extended mode on.
+        p.modules[n].submodule_settings[2] = hex("80 25 00 00 88 13 01 F7 01 01 01 01 00");
         window_fixture f(p);
-        f.device().set_fault(fault::no_answer, n, 9);
         QVERIFY(f.connect_and_discover());
         page_view v(f, "submodule_rs485_zod18_2_wnd");
         QVERIFY(v.page);
@@ -386,6 +426,7 @@ private slots:
         };
 
         f.show_module(n);
+        QVERIFY(v.wait_log(QStringLiteral("18/2:  настройки подмодуля обновлены"), 40));
         QVERIFY(f.run_until([&] { return v.shown() && v.spin("Device_Address_SpnBx")->value() == 247; },
                             40) >= 0);
         QVERIFY(v.check("ExtendedMode_ChkBx")->isChecked());

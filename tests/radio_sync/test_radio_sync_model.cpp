@@ -84,12 +84,17 @@ private slots:
         QCOMPARE(m.get_name(), name);
         QCOMPARE(block_of(m).toHex(' '),
                  QByteArray("00 00 01 01 01 04 0a 00 c8 00 00") + QByteArray(" 00").repeated(41));
+        // Nothing read yet: the start values are not written.
         m.set_settings(reinterpret_cast<const quint8*>(&m.settings), 52);
-        QCOMPARE(h.queued().value(0).payload, block_of(m));
-        h.log();
+        QVERIFY(h.queued().isEmpty());
+        QCOMPARE(h.log(),
+                 (QVector<log_line>{{name + ":  необходимо дождаться получения всех параметров модуля", 3}}));
 
-        // Tick 1 only leaves the start; 65 once; nothing until the 10th waiting tick gives up.
+        // Tick 1 only leaves the start; 65, asked once more after 10 silent ticks; the 10th tick
+        // after the second gives up.
         QCOMPARE(ticks(h, m, 2), (QVector<int>{-1, 65}));
+        QCOMPARE(ticks(h, m, 10), QVector<int>(10, -1));
+        QCOMPARE(ticks(h, m, 1), QVector<int>{65});
         QCOMPARE(ticks(h, m, 9), QVector<int>(9, -1));
         QVERIFY(h.log().isEmpty());
         QCOMPARE(ticks(h, m, 1), QVector<int>{-1});
@@ -248,8 +253,8 @@ private slots:
                                              {name + ":  в сбросе счетчиков ошибок отказано", 3}}));
     }
 
-    // The page before any answer shows the block's start values, so "Установить" sends what it
-    // shows; codes without an item leave the combos and the bytes alone.
+    // The page before any answer shows the block's start values, but "Установить" waits for the
+    // device's block; codes without an item leave the combos and the bytes alone.
     void page_start_and_unknown_codes() {
         harness h;
         submodule_radio_sync_wnd w(nullptr, 0x0A00, h.ctx(), radio_number, nullptr);
@@ -262,6 +267,11 @@ private slots:
         QCOMPARE(spin("SyncErrorCriticalSeries_SpnBx")->value(), 10);
         QCOMPARE(spin("SyncTimeout_SpnBx")->value(), 200);
         const QByteArray start = block_of(w);
+        // Not written before the device's block has come.
+        w.findChild<QPushButton*>(QStringLiteral("SettingsSet_Btn"))->click();
+        QVERIFY(h.queued().isEmpty());
+        feed(w, 9, start);
+        h.log();
         spin("SyncTimeout_SpnBx")->setValue(150);
         w.findChild<QPushButton*>(QStringLiteral("SettingsSet_Btn"))->click();
         QByteArray expected = start;

@@ -150,7 +150,12 @@ private slots:
         f.device().set_fault(fault::no_answer, v.radio, 65);
         f.show_module(v.radio);
         QVERIFY(f.run_until([&] { return !f.requests(v.radio, 65).isEmpty(); }, 20) >= 0);
-        // The tick that sent 65 is done; ten more give up.
+        // The tick that sent 65 is done; after ten more it is asked once more, silently; the
+        // tenth tick after that gives up.
+        f.tick(10);
+        QCOMPARE(f.requests(v.radio, 65).size(), 1);
+        f.tick();
+        QCOMPARE(f.requests(v.radio, 65).size(), 2);
         f.tick(9);
         QVERIFY(!v.logged(QStringLiteral("не удалось получить параметры подмодуля")));
         f.tick();
@@ -162,10 +167,41 @@ private slots:
             QVERIFY2(r.command < 9 && r.command != 7, qPrintable(QString::number(r.command)));
         QCOMPARE(v.spin("SyncAxisNum_SpnBx")->value(), 1);
 
+        // "Обновить" starts the fetch again from 65.
+        f.device().clear_faults();
         v.click("OptionFieldSelect_Btn");
         v.click("SettingsUpd_Btn");
-        QVERIFY(f.run_until([&] { return v.spin("SyncAxisNum_SpnBx")->value() == 4; }, 5) >= 0);
+        QVERIFY(f.run_until([&] { return v.spin("SyncAxisNum_SpnBx")->value() == 4; }, 10) >= 0);
+        QCOMPARE(f.requests(v.radio, 65).size(), 1);
         QCOMPARE(f.requests(v.radio, 9).size(), 1);
+        QVERIFY(v.logged(QStringLiteral("обновление настроек подмодуля...")));
+    }
+
+    // Answers 65 lost: one is made good by asking once more, silently; two end the fetch with the
+    // line, and "Обновить" starts it again from 65.
+    void lost_limit_answers_data() {
+        QTest::addColumn<int>("lost");
+        QTest::newRow("one") << 1;
+        QTest::newRow("two") << 2;
+    }
+    void lost_limit_answers() {
+        QFETCH(int, lost);
+        window_fixture f(profile([](QByteArray& b) { b[4] = 3; }));
+        QVERIFY(f.connect_and_discover());
+        page_view v(f);
+        f.device().set_fault(fault::no_answer, v.radio, 65, lost);
+        const QString failed = QStringLiteral("не удалось получить параметры подмодуля");
+        if (lost == 2) {
+            f.show_module(v.radio);
+            QVERIFY(v.wait_log(failed, 40));
+            QCOMPARE(f.requests(v.radio, 65).size(), 2);
+            QVERIFY(f.requests(v.radio, 9).isEmpty());
+            v.click("SettingsUpd_Btn");
+        }
+        QVERIFY(v.open(3));
+        QCOMPARE(f.requests(v.radio, 65).size(), lost + 1);
+        QCOMPARE(f.log_lines().count(name + failed), lost - 1);
+        QCOMPARE(int(v.page->placement_limit), 5);
     }
 
     // The debug page: the exchange, the table following n, invalid devices, the counters reset.
@@ -310,6 +346,9 @@ private slots:
     // A device with 25 synchronised devices: its answers do not fit the 20 kept and are left.
     void more_than_twenty() {
         window_fixture f(profile([](QByteArray& b) { b[4] = 25; }));
+        // A count past the window's 20: the lists asked for before the block came are longer than
+        // the 20 devices the request allows for.
+        f.answers_may_overflow = true;
         QVERIFY(f.connect_and_discover());
         page_view v(f);
         auto* dev = f.device().behaviour_as<radio_sync_behaviour>(v.radio, 0);

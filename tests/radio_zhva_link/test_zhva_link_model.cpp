@@ -78,6 +78,11 @@ private slots:
         m.periodic_request();
         QCOMPARE(h.queued(), (QVector<record>{{4, 9}, {4, 63}}));
         QCOMPARE(h.log(), (QVector<log_line>{{name + "обновление настроек подмодуля...", 0}}));
+        // The first wait runs out silently and 9 goes again without a line; the second fails.
+        for (int t = 1; t <= 10; ++t)
+            QVERIFY2(tick(h, m).isEmpty(), qPrintable(QString::number(t)));
+        QCOMPARE(tick(h, m), (QVector<quint8>{9, 64}));
+        QVERIFY(h.log().isEmpty());
         for (int t = 1; t < 10; ++t)
             QVERIFY2(tick(h, m).isEmpty(), qPrintable(QString::number(t)));
         QVERIFY(h.log().isEmpty());
@@ -89,25 +94,30 @@ private slots:
 
         feed(m, 9, block(2).left(7)); // wrong length: still stopped
         QVERIFY(tick(h, m).isEmpty());
+        // "Обновить" starts the fetch again, with its line, on the next tick.
+        m.request_settings();
+        QVERIFY(h.queued().isEmpty());
+        QCOMPARE(tick(h, m), (QVector<quint8>{9, 65}));
+        QCOMPARE(h.log(), (QVector<log_line>{{name + "обновление настроек подмодуля...", 0}}));
         feed(m, 9, block(2));
         QCOMPARE(h.log(), (QVector<log_line>{{name + "настройки подмодуля обновлены", 2}}));
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(&m.settings), 8), block(2));
         QCOMPARE(int(m.confirmed_sensor_count), 2);
-        QCOMPARE(tick(h, m), QVector<quint8>{64});
-        QCOMPARE(tick(h, m), QVector<quint8>{65});
+        QCOMPARE(tick(h, m), QVector<quint8>{66});
+        QCOMPARE(tick(h, m), QVector<quint8>{67});
 
         // The module switched to another mode and back.
         m.deactivate();
-        QCOMPARE(tick(h, m), QVector<quint8>{66});
+        QCOMPARE(tick(h, m), QVector<quint8>{60});
         m.activate();
-        QCOMPARE(tick(h, m), (QVector<quint8>{9, 67}));
+        QCOMPARE(tick(h, m), (QVector<quint8>{9, 61}));
         QVERIFY(tick(h, m).isEmpty());
         feed(m, 9, block(3));
-        QCOMPARE(tick(h, m), QVector<quint8>{60});
+        QCOMPARE(tick(h, m), QVector<quint8>{69});
         QCOMPARE(int(m.confirmed_sensor_count), 3);
     }
 
-    // One poll a tick in the fixed cycle; a full packet loses the poll but the cycle moves on; the
+    // One poll a tick in the fixed cycle; a poll left out of a full packet goes out next tick; the
     // class counter past 2^31 still indexes inside the cycle.
     void poll_cycle() {
         harness h;
@@ -122,7 +132,8 @@ private slots:
 
         h.fill_queue(2);
         m.periodic_request();
-        QCOMPARE(h.queued().size(), 1); // the filler alone: 64 is lost
+        QCOMPARE(h.queued().size(), 1); // the filler alone: 64 stays due
+        QCOMPARE(tick(h, m), QVector<quint8>{64});
         QCOMPARE(tick(h, m), QVector<quint8>{65});
         QVERIFY(h.log().isEmpty());
 

@@ -113,13 +113,37 @@ QByteArray last_payload(window_fixture& f, quint8 n, quint8 command) {
 class test_zhva_link_window : public QObject {
     Q_OBJECT
 private slots:
+    // Settings answers lost: one is made good by asking once more without a line; two end the fetch
+    // with the line, and "Обновить" starts it again with its line.
+    void lost_settings_answers_data() {
+        QTest::addColumn<int>("lost");
+        QTest::newRow("one") << 1;
+        QTest::newRow("two") << 2;
+    }
+    void lost_settings_answers() {
+        QFETCH(int, lost);
+        window_fixture f(profile(2));
+        zhva_view v(f);
+        f.device().set_fault(fault::no_answer, v.n, 9, lost);
+        QVERIFY(v.open());
+        const QString failed = QStringLiteral("не удалось получить параметры подмодуля");
+        if (lost == 2) {
+            QVERIFY(v.wait_log(failed, 40));
+            v.click("UpdConf_Btn");
+        }
+        QVERIFY(v.wait_rows(3));
+        QCOMPARE(f.requests(v.n, 9).size(), lost + 1);
+        QCOMPARE(v.count(failed), lost - 1);
+        QCOMPARE(v.count(QStringLiteral("обновление настроек подмодуля...")), lost);
+    }
+
     // 9 and a poll on the first tick, then one poll per tick in cycle order; a silent 9 stops the
     // polling until "Обновить" brings the settings; another mode and back asks for them again.
     void polling() {
         window_fixture f(profile(2));
         zhva_view v(f);
         const quint8 n = v.n;
-        f.device().set_fault(fault::no_answer, n, 9, 1);
+        f.device().set_fault(fault::no_answer, n, 9, 2);
         QVERIFY(v.open());
         QCOMPARE(v.table->rowCount(), 1);
         QVERIFY(f.run_until([&] { return !f.requests(n, 9).isEmpty(); }, 30) >= 0);
@@ -127,7 +151,16 @@ private slots:
         const int start = int(std::find(cycle, cycle + 9, v.polls().at(0)) - cycle);
         QVERIFY(start < 9);
 
-        // The answer never comes: nothing is polled, and the 10th tick gives up.
+        // The answer never comes: nothing is polled; after ten ticks 9 is asked once more without
+        // a line, and the 10th tick after that gives up.
+        f.clear_requests();
+        f.tick(10);
+        QVERIFY(v.polls().isEmpty());
+        QCOMPARE(f.requests(n, 9).size(), 0);
+        f.tick();
+        QCOMPARE(f.requests(n, 9).size(), 1);
+        QCOMPARE(v.polls(), QVector<quint8>{cycle[(start + 1) % 9]});
+        QCOMPARE(f.log_lines().filter(QStringLiteral("обновление настроек подмодуля")).size(), 1);
         f.clear_requests();
         f.tick(9);
         QVERIFY(!v.logged(QStringLiteral("не удалось получить параметры подмодуля")));
@@ -138,21 +171,24 @@ private slots:
         QCOMPARE(f.requests(n, 9).size(), 0);
         QCOMPARE(v.table->rowCount(), 1);
 
-        // "Применить" meanwhile sends the start values the page shows.
+        // "Применить" meanwhile writes nothing: the block was never read.
         QCOMPARE(v.child<QSpinBox>("CritErrRate_SpnBx")->value(), 20);
         QCOMPARE(v.child<QSpinBox>("EncNum_SpnBx")->value(), 1);
-        f.device().set_fault(fault::refuse, n, 10, 1);
         v.click("SetConf_Btn");
-        QVERIFY(v.wait_log(QStringLiteral("в изменении настроек отказано")));
-        QCOMPARE(last_payload(f, n, 10).toHex(' '), QByteArray("00 00 00 01 14 00 00 00"));
+        f.tick(2);
+        QVERIFY(v.logged(QStringLiteral("необходимо дождаться получения всех параметров модуля")));
+        QVERIFY(f.requests(n, 10).isEmpty());
         f.clear_requests();
 
-        // "Обновить": the settings arrive, and the cycle goes on where it stopped.
+        // "Обновить": the fetch starts again, the settings arrive, and the cycle goes on where it
+        // stopped.
         v.click("UpdConf_Btn");
         QVERIFY(v.wait_log(QStringLiteral("настройки подмодуля обновлены")));
-        QCOMPARE(v.polls(), QVector<quint8>{cycle[(start + 1) % 9]});
+        QCOMPARE(f.log_lines().filter(QStringLiteral("обновление настроек подмодуля")).size(), 2);
+        // The fetch's tick polls too, and so does the tick that takes the answer.
+        QCOMPARE(v.polls(), (QVector<quint8>{cycle[(start + 2) % 9], cycle[(start + 3) % 9]}));
         f.clear_requests();
-        for (int t = 2; t <= 10; ++t) {
+        for (int t = 4; t <= 12; ++t) {
             f.tick();
             QCOMPARE(v.polls(), QVector<quint8>{cycle[(start + t) % 9]});
             f.clear_requests();
@@ -348,6 +384,9 @@ private slots:
     // A device that reports 40 sensors: the lists are not taken, the table stops at 31 rows.
     void too_many_sensors() {
         window_fixture f(profile(40));
+        // A count past the window's 30: the poll that goes with the first settings request expects
+        // at most 31 entries.
+        f.answers_may_overflow = true;
         zhva_view v(f);
         QVERIFY(v.open());
         QVERIFY(v.wait_rows(31));

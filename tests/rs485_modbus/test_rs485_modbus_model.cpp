@@ -62,8 +62,9 @@ private slots:
         QTest::addColumn<QVector<int>>("data");
         QTest::addColumn<QByteArray>("expected"); // empty: refused
         QTest::newRow("read 10 coils") << 1 << 0x0102 << 10 << QVector<int>{} << hex("11 01 01 02 00 0A");
-        QTest::newRow("read inputs") << 2 << 0 << 2000 << QVector<int>{} << hex("11 02 00 00 07 D0");
-        QTest::newRow("read registers") << 3 << 10 << 125 << QVector<int>{} << hex("11 03 00 0A 00 7D");
+        // The most whose response (3 + data bytes) fits one answer record: 251 bytes here.
+        QTest::newRow("read inputs") << 2 << 0 << 1984 << QVector<int>{} << hex("11 02 00 00 07 C0");
+        QTest::newRow("read registers") << 3 << 10 << 124 << QVector<int>{} << hex("11 03 00 0A 00 7C");
         QTest::newRow("read input registers") << 4 << 99 << 1 << QVector<int>{} << hex("11 04 00 63 00 01");
         QTest::newRow("force coil on") << 5 << 7 << 1 << QVector<int>{-5} << hex("11 05 00 07 FF 00");
         QTest::newRow("force coil off") << 5 << 7 << 1 << QVector<int>{0} << hex("11 05 00 07 00 00");
@@ -76,6 +77,8 @@ private slots:
             << 16 << 5 << 2 << QVector<int>{0x1234, -1} << hex("11 10 00 05 00 02 04 12 34 FF FF");
         QTest::newRow("unknown function") << 7 << 3 << 9 << QVector<int>{} << hex("11 07 00 03");
         QTest::newRow("2001 coils") << 1 << 0 << 2001 << QVector<int>{} << QByteArray();
+        QTest::newRow("1985 inputs: response too long") << 2 << 0 << 1985 << QVector<int>{} << QByteArray();
+        QTest::newRow("125 registers: response too long") << 3 << 0 << 125 << QVector<int>{} << QByteArray();
         QTest::newRow("126 registers") << 4 << 0 << 126 << QVector<int>{} << QByteArray();
         QTest::newRow("1985 coils written") << 15 << 0 << 1985 << QVector<int>{} << QByteArray();
         QTest::newRow("125 registers written") << 16 << 0 << 125 << QVector<int>{} << QByteArray();
@@ -263,7 +266,8 @@ private slots:
         QCOMPARE(int(m.result_code), 2);
         QCOMPARE(h.log(), (QVector<log_line>{{"Modbus:  запрос одобрен", 2}}));
 
-        // Each waiting state gives up on the 10th tick.
+        // Each waiting state gives up on the 10th tick; the two reads (status 4, response 6) are
+        // first asked once more, silently. The frame (2) is a write: never sent twice.
         for (int wait : {2, 4, 6}) {
             m.build_request(make_request(3, 10, 2));
             m.periodic_request();
@@ -277,12 +281,21 @@ private slots:
             }
             QCOMPARE(m.exchange_state, quint32(wait));
             h.log();
-            for (int t = 1; t < 10; ++t)
+            const int rounds = wait == 2 ? 1 : 2;
+            for (int round = 0; round < rounds; ++round) {
+                if (round > 0) {
+                    QCOMPARE(m.exchange_state, quint32(wait - 1));
+                    h.clear_queue();
+                    m.periodic_request(); // the same read again
+                    QCOMPARE(h.queued(), (QVector<record>{{3, quint8(wait == 4 ? 62 : 64)}}));
+                }
+                for (int t = 1; t < 10; ++t)
+                    m.periodic_request();
+                QCOMPARE(m.exchange_state, quint32(wait));
                 m.periodic_request();
-            QCOMPARE(m.exchange_state, quint32(wait));
-            m.periodic_request();
+            }
             QCOMPARE(m.exchange_state, 0u);
-            QCOMPARE(h.log().last(), (log_line{exchange_error, 3}));
+            QCOMPARE(h.log(), (QVector<log_line>{{exchange_error, 3}}));
         }
     }
 

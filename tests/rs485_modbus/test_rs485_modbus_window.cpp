@@ -218,6 +218,51 @@ private slots:
         b.f->screenshot(QStringLiteral("rs485_modbus_master"));
     }
 
+    // The longest read the link carries (121 registers: 245 bytes of response) beside the radio
+    // link's sensor polls, one list on every tick: the response waits for room in the answer
+    // packet and comes whole, nothing is left out. One register more could never come back:
+    // refused at once.
+    void largest_read_beside_a_poller() {
+        modbus_bench b;
+        quint8 radio = 255;
+        for (int i = 0; i < b.profile.modules.size(); ++i)
+            if (b.profile.modules[i].type_code() == 14)
+                radio = quint8(i);
+        QVERIFY(radio != 255);
+        b.profile.modules[radio].state = 0;
+        b.profile.modules[radio].mode = 1;
+        b.f.reset(new window_fixture(b.profile));
+        QVERIFY(b.start());
+        const auto polls = [&] {
+            int n = 0;
+            for (const auto& r : b.f->requests(radio))
+                n += r.command >= 60 && r.command <= 69 ? 1 : 0;
+            return n;
+        };
+        b.f->show_module(radio); // its mode is learnt while shown; the polls go on after
+        QVERIFY(b.f->run_until([&] { return polls() > 0; }, 40) >= 0);
+        b.f->show_module(b.n);
+        const int before = polls();
+        b.f->tick(3);
+        QCOMPARE(polls(), before + 3);
+
+        QStringList expected;
+        for (int k = 0; k < 121; ++k)
+            expected << QString::number(1000 + k);
+        b.console(2, 0, 121);
+        QVERIFY(b.wait_cells(expected, 30));
+        QCOMPARE(b.last_frame().toHex(' '), hex("11 03 00 00 00 79").toHex(' '));
+        QVERIFY(b.f->log_lines().contains(exchange_done));
+        QVERIFY(!b.f->log_lines().contains(exchange_error));
+
+        const int frames = b.frames_sent();
+        b.spin("Modbus_MasterElNum_SpnBx")->setValue(122);
+        b.f->tick(3);
+        QVERIFY(b.f->log_lines().contains(
+            QStringLiteral("Modbus:  запрос не выполнен: недопустимое количество элементов")));
+        QCOMPARE(b.frames_sent(), frames);
+    }
+
     // Writes wait for "Выполнить"; cells take numbers of the base only; function 5 forces one
     // element; what was written reads back.
     void write_registers() {
@@ -305,10 +350,15 @@ private slots:
         for (const QString& line : b.f->log_lines().mid(lines))
             QVERIFY2(!line.startsWith(QStringLiteral("Modbus:")), qPrintable(line));
 
-        // The status is asked and never answered: ten ticks, then the message and silence.
+        // The status is asked and never answered: after ten ticks it is asked once more, silently;
+        // ten more, then the message and silence.
         b.f->device().set_fault(fault::no_answer, b.n, 62);
         const int asked = b.f->requests(b.n, 62).size();
         QVERIFY(b.f->run_until([&] { return b.f->requests(b.n, 62).size() > asked; }, 10) >= 0);
+        b.f->tick(10);
+        QCOMPARE(b.f->requests(b.n, 62).size(), asked + 1);
+        b.f->tick(1);
+        QCOMPARE(b.f->requests(b.n, 62).size(), asked + 2);
         b.f->tick(9);
         QVERIFY(!b.f->log_lines().contains(exchange_error));
         b.f->tick(1);
