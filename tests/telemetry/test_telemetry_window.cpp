@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 using zrb_sim::telemetry_behaviour;
@@ -193,13 +194,14 @@ private slots:
         QCOMPARE(w->displays().at(1)->value(), 2.22);
     }
 
-    // No answer to the count query: the failure on the 10th tick after it, then nothing more.
+    // No answer to the count query, twice: the failure on the 10th tick after the second, then
+    // nothing more until the module is switched on again.
     void fetch_fails_after_ten_ticks() {
         window_fixture f(telemetry_device({{"a", "b", 0, 1}}));
         f.device().set_fault(zrb_sim::fault::no_answer, 1, 20);
         module_telemetry_wnd* w = open(f, 1);
         QVERIFY(w);
-        QVERIFY(f.run_until([&] { return !f.requests(1, 20).isEmpty(); }, 10) >= 0);
+        QVERIFY(f.run_until([&] { return f.requests(1, 20).size() == 2; }, 30) >= 0);
         const QString failure = QStringLiteral("Телеметрия:  не удалось получить параметры модуля");
         for (int i = 1; i < 10; ++i) {
             f.tick();
@@ -212,6 +214,14 @@ private slots:
         QVERIFY(f.requests(1, 20).isEmpty());
         QVERIFY(f.requests(1, 24).isEmpty());
         QVERIFY(w->displays().isEmpty());
+
+        // Off and on again: the fetch starts over and completes.
+        f.device().clear_faults();
+        f.widget<QPushButton>("StateChange_Btn")->click();
+        QVERIFY(f.run_until([&] { return w->get_state() != 0; }, 10) >= 0);
+        f.widget<QPushButton>("StateChange_Btn")->click();
+        QVERIFY(f.run_until([&] { return fetched(w); }, 30) >= 0);
+        QCOMPARE(f.log_lines().count(failure), 1);
     }
 
     // A value request left unanswered is repeated for the same channel.
