@@ -169,15 +169,17 @@ private slots:
         int seen = 0;
         const auto repeat_last_query = [&] {
             const auto got = f.requests(1);
-            for (int i = got.size() - 1; i >= seen; --i) {
+            bool copied = false;
+            for (int i = got.size() - 1; i >= seen && !copied; --i) {
                 if (got[i].command >= 20 && got[i].command <= 24) {
                     const QByteArray& p = got[i].payload;
-                    f.context().tx.add_record(
+                    copied = f.context().tx.add_record(
                         1, got[i].command, reinterpret_cast<const quint8*>(p.constData()), quint8(p.size()));
-                    break;
                 }
             }
-            seen = got.size() + 1; // the copy itself is not repeated
+            // The copy itself is not repeated. A name or unit query travels alone (its answer
+            // may take the whole answer packet), so a packet need not hold anything before it.
+            seen = got.size() + (copied ? 1 : 0);
         };
         for (int i = 0; i < 80 && !(fetched(w) && w->get_values().at(2) != 0); ++i) {
             repeat_last_query();
