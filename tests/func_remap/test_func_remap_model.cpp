@@ -371,6 +371,26 @@ private slots:
         QCOMPARE(f.step(), (QVector<record>{{0, 21}}));
     }
 
+    // Signals switched off after 7 of 30 inputs were read: switching off clears settings_needed,
+    // yet nothing is written while any series is unread.
+    void write_refused_after_a_partial_read() {
+        fixture f;
+        f.fetch(30, 30, 10);
+        for (int i = 0; i < 7; ++i) {
+            const QVector<record> asked = f.step();
+            QCOMPARE(asked.size(), 1);
+            f.h.answer(0, 25, asked.at(0).payload + QByteArray(4, '\1'));
+        }
+        f.h.answer(0, 3, {1});
+        QVERIFY(!f.remap->needs_settings());
+        f.h.log();
+        f.h.clear_queue();
+        f.remap->apply_settings();
+        QCOMPARE(f.h.log(),
+                 (QVector<log_line>{{text("необходимо дождаться получения всех параметров модуля"), 3}}));
+        QVERIFY(f.step().isEmpty());
+    }
+
     // A write is never repeated by the rule: its lost answer fails at once.
     void lost_write_answer_fails_without_a_second_write() {
         fixture f;

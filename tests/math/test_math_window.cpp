@@ -187,6 +187,23 @@ private slots:
         QCOMPARE(f->log_lines().count(fetch_failed), 1);
     }
 
+    // The sensor's result poll goes out on every tick once its tab has been shown; the 232-byte
+    // block still loads beside it, and no answer is left out of a packet.
+    void settings_load_beside_the_sensor_poll() {
+        f = std::make_unique<window_fixture>(profile());
+        QVERIFY(f->connect_and_discover());
+        QVERIFY(f->show_module(1));
+        QVERIFY(f->switch_on(1));
+        f->tick(3);
+        w = f->show_module_as<module_math_wnd>(math);
+        QVERIFY(w);
+        QVERIFY(f->switch_on(math));
+        const QString loaded = QStringLiteral("Математический:  настройки модуля обновлены");
+        QVERIFY(f->run_until([&] { return f->log_lines().contains(loaded); }, 20) >= 0);
+        QVERIFY(f->requests(1, 21).size() >= 10);
+        QVERIFY(f->log_lines().count(QStringLiteral("Математический:  обновление настроек модуля...")) <= 2);
+    }
+
     void wrong_length_22_asked_again() {
         open();
         f->answers_may_overflow = true; // the 4-byte answer is the fault under test
