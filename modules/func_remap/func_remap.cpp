@@ -24,6 +24,23 @@ CZRB_func_remap::CZRB_func_remap(quint16 type_word, link_context* context, quint
     : CZRB_module_base(QStringLiteral("Функциональные сигналы"), type_word, 12, context, module_number,
                        owner_data) {}
 
+int CZRB_func_remap::answer_size_of(int sending_state) const {
+    switch (sending_state) {
+    case ask_input_list:
+        return 2 * int(input_count);
+    case ask_output_list:
+        return 2 * int(output_count);
+    case read_input:
+        return 1 + int(sizeof(input_record));
+    case read_output:
+        return 1 + int(sizeof(output_record));
+    case read_bypass:
+        return 1 + int(sizeof(bypass_record));
+    default:
+        return zrb_records::short_answer; // the counts, and the accept byte of a write
+    }
+}
+
 int CZRB_func_remap::settings_size() const {
     return 4 * int(input_count) + 3 * int(output_count) + 6 * int(bypass_count);
 }
@@ -47,8 +64,16 @@ void CZRB_func_remap::periodic_request() {
     if (init_state == failed)
         return;
     if (init_state > 0 && init_state < loaded && init_state % 2 == 0) {
-        if (++wait_ticks >= 10)
-            fail();
+        if (++wait_ticks < 10)
+            return;
+        // A read whose answer was lost goes out once more before the fetch fails; a write never.
+        if (init_state < write_input && !asked_again) {
+            asked_again = true;
+            --init_state;
+            wait_ticks = 0;
+            return;
+        }
+        fail();
         return;
     }
     const quint8 index = signal_index;
@@ -62,15 +87,20 @@ void CZRB_func_remap::periodic_request() {
     case ask_input_list:
     case ask_output_list: {
         static const quint8 command[] = {20, 21, 22, 23, 24};
-        queue(command[(init_state - 1) / 2]);
+        // Each step goes on only once its query is in the packet; one turned away is asked next tick.
+        if (!queue(command[(init_state - 1) / 2], nullptr, 0, answer_size_of(init_state)))
+            break;
+        if (restart_pending)
+            log(QStringLiteral("обновление настроек модуля..."), 0);
+        restart_pending = false;
         ++init_state;
         break;
     }
     case read_input:
     case read_output:
     case read_bypass:
-        queue(quint8(25 + (init_state - read_input) / 2), &index, 1);
-        ++init_state;
+        if (queue(quint8(25 + (init_state - read_input) / 2), &index, 1, answer_size_of(init_state)))
+            ++init_state;
         break;
     case write_input:
     case write_output:
@@ -83,8 +113,8 @@ void CZRB_func_remap::periodic_request() {
             out.bytes(&outputs[index], sizeof(output_record));
         else if (init_state == write_bypass && index < bypasses.size())
             out.bytes(&bypasses[index], sizeof(bypass_record));
-        queue(quint8(28 + (init_state - write_input) / 2), out.bytes(), out.length());
-        ++init_state;
+        if (queue(quint8(28 + (init_state - write_input) / 2), out.bytes(), out.length()))
+            ++init_state;
         break;
     }
     case loaded:
@@ -94,7 +124,7 @@ void CZRB_func_remap::periodic_request() {
             log(read_per_signal, 1);
             next_kind(0, false);
         } else if (pacer<CZRB_func_remap>::every(2, 1)) {
-            queue(7);
+            queue(7, nullptr, 0, settings_size());
         }
         break;
     default:
@@ -122,6 +152,7 @@ void CZRB_func_remap::take_count(const command_data& answer) {
         if (!list_fits(count))
             return;
         input_count = count;
+        inputs_read = count == 0;
         inputs.assign(count, input_record{});
         input_functions.assign(count, function_ref{});
         log(QStringLiteral("получено количество входных функций"), 2);
@@ -131,6 +162,7 @@ void CZRB_func_remap::take_count(const command_data& answer) {
         if (!list_fits(count))
             return;
         output_count = count;
+        outputs_read = count == 0;
         outputs.assign(count, output_record{});
         output_functions.assign(count, function_ref{});
         log(QStringLiteral("получено количество выходных функций"), 2);
@@ -138,11 +170,12 @@ void CZRB_func_remap::take_count(const command_data& answer) {
         break;
     default:
         bypass_count = count;
+        bypasses_read = count == 0;
         bypasses.assign(count, bypass_record{});
+        settings_answer_size = settings_size();
         log(QStringLiteral("получено количество функций байпаса"), 2);
         if (block_fits()) {
-            init_state = loaded;
-            update_settings();
+            init_state = loaded; // the block is asked for from there
         } else {
             log(read_per_signal, 1);
             next_kind(0, false);
@@ -188,8 +221,10 @@ void CZRB_func_remap::take_signal(const command_data& answer) {
                                : static_cast<void*>(&bypasses.at(size_t(index)));
     std::memcpy(target, answer.data + 1, size_t(record_size[kind]));
     log(QString::fromUtf8(taken_text[kind]).arg(index), 2);
-    if (++signal_index >= count)
-        next_kind(kind + 1, false);
+    if (++signal_index < count)
+        return;
+    (kind == 0 ? inputs_read : kind == 1 ? outputs_read : bypasses_read) = true;
+    next_kind(kind + 1, false);
 }
 
 void CZRB_func_remap::take_write(const command_data& answer) {
@@ -223,6 +258,7 @@ void CZRB_func_remap::take_block(const command_data& answer) {
         std::memcpy(outputs.data(), answer.data + in, out);
     if (by)
         std::memcpy(bypasses.data(), answer.data + in + out, by);
+    inputs_read = outputs_read = bypasses_read = true;
     settings_needed = 0;
     log(QStringLiteral("настройки модуля обновлены"), 2);
 }
@@ -261,6 +297,7 @@ void CZRB_func_remap::process_answer(const command_data& answer) {
         // Each answer only in its own wait: a stray or repeated one would wipe or shift the records.
         if (init_state != wait_state_of(c))
             return;
+        asked_again = false;
         if (c <= 22)
             take_count(answer);
         else if (c <= 24)
@@ -298,8 +335,20 @@ void CZRB_func_remap::start_per_signal(bool write) {
 }
 
 void CZRB_func_remap::update_settings() {
-    if (settings_needed != 0)
+    if (init_state == failed) {
+        // The fetch starts again from the counts.
+        settings_needed = 1;
+        asked_again = false;
+        restart_pending = true;
+        wait_ticks = 0;
+        init_state = ask_inputs;
         return;
+    }
+    if (settings_needed != 0) {
+        // A fetch or a per-signal transfer is running.
+        parameters_ready();
+        return;
+    }
     if (block_fits()) {
         request_settings();
         return;
@@ -310,6 +359,11 @@ void CZRB_func_remap::update_settings() {
 }
 
 void CZRB_func_remap::apply_settings() {
+    // Switching the module off clears settings_needed: only records read from the device count.
+    if (!inputs_read || !outputs_read || !bypasses_read) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
     if (!parameters_ready())
         return;
     if (block_fits()) {

@@ -96,6 +96,13 @@ protected:
     qint32 init_state = start;
     quint16 wait_ticks = 0;
     quint8 signal_index = 0;
+    bool asked_again = false;     // the awaited read has already been sent a second time
+    bool restart_pending = false; // the fetch was started again: its line goes out with its query
+    // Each series read from the device since the counts that sized it (a series of no signals
+    // counts as read): the settings are written only when all three are.
+    bool inputs_read = false;
+    bool outputs_read = false;
+    bool bypasses_read = false;
 
 private:
     bool list_fits(quint8 count);
@@ -110,6 +117,8 @@ private:
     void start_per_signal(bool write);
     void end_read();
     void end_write();
+    // The answer the request of a sending state brings.
+    int answer_size_of(int sending_state) const;
 };
 
 } // namespace __zrb_m_func_remap

@@ -24,12 +24,13 @@ void CZRB_io::periodic_request() {
         if (pacer<CZRB_io>::every(2, 1))
             queue_logged(24, nullptr, 0, QStringLiteral("запрос количества входов/выходов устройства"),
                          QStringLiteral("запрос количества входов/выходов устройства отложен, т.к. буфер "
-                                        "связи переполнен"));
+                                        "связи переполнен"),
+                         2);
         return;
     }
     if (is_shown()) {
-        queue(22);
-        queue(21);
+        queue(22, nullptr, 0, bits_length(input_count));
+        queue(21, nullptr, 0, bits_length(output_count));
     }
 }
 

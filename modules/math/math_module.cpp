@@ -6,7 +6,9 @@
 namespace __zrb_m_math {
 
 CZRB_math::CZRB_math(quint16 type_word, link_context* context, quint8 module_number, void* owner_data)
-    : CZRB_module_base(QStringLiteral("Математический"), type_word, 10, context, module_number, owner_data) {}
+    : CZRB_module_base(QStringLiteral("Математический"), type_word, 10, context, module_number, owner_data) {
+    settings_answer_size = int(sizeof program);
+}
 
 void CZRB_math::periodic_request() {
     if (state != 0)
@@ -17,8 +19,14 @@ void CZRB_math::periodic_request() {
             init_state = fetch_due;
             break;
         case fetch_due:
-            queue(22);
-            init_state = fetch_waiting;
+            // Turned away for lack of answer room, it stays due and goes out on a later tick.
+            if (queue(22, nullptr, 0, 3)) {
+                if (restart_pending)
+                    log(QStringLiteral("обновление настроек модуля..."), 0);
+                restart_pending = false;
+                parameters_wait.sent();
+                init_state = fetch_waiting;
+            }
             break;
         case fetch_done:
             request_settings_paced<CZRB_math>(*this, true, 4, 0);
@@ -26,16 +34,38 @@ void CZRB_math::periodic_request() {
         case fetch_failed:
             return;
         default:
-            if (++wait_ticks >= fetch_wait_limit) {
+            // One lost answer is asked for once more before the fetch fails.
+            wait_ticks = quint16(parameters_wait.waited() + 1);
+            if (parameters_wait.tick(*this))
                 init_state = fetch_failed;
-                log_fetch_failed();
-            }
+            else if (parameters_wait.idle())
+                init_state = fetch_due;
             return;
         }
     }
     wait_ticks = 0;
     if (is_shown())
-        queue(21, &selected_result, 1);
+        queue(21, &selected_result, 1, 10);
+}
+
+void CZRB_math::request_settings() {
+    if (init_state != fetch_failed) {
+        CZRB_module_base::request_settings();
+        return;
+    }
+    parameters_wait.reset();
+    restart_pending = true;
+    init_state = fetch_due;
+}
+
+void CZRB_math::apply_settings() {
+    if (!program_read) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    if (!parameters_ready())
+        return;
+    set_settings(block_bytes(program), sizeof program);
 }
 
 void CZRB_math::process_answer(const command_data& answer) {
@@ -48,8 +78,10 @@ void CZRB_math::process_answer(const command_data& answer) {
         standard_answer(answer);
         break;
     case 7:
-        if (take_settings(answer, &program, sizeof program))
+        if (take_settings(answer, &program, sizeof program)) {
             listing_pending = 1;
+            program_read = true;
+        }
         break;
     case 21: {
         if (answer.length != 10)
@@ -60,6 +92,7 @@ void CZRB_math::process_answer(const command_data& answer) {
         break;
     }
     case 22:
+        parameters_wait.take();
         if (answer.length == 3 && answer.data) {
             result_count = answer.data[0];
             device_axes = answer.data[1];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/awaited_answer.h"
 #include "core/module_base.h"
 #include "core/wire.h"
 #include "modules/math/formula_compiler.h"
@@ -26,6 +27,12 @@ public:
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
     void gui_update() override {}
+    // "Обновить": after a failed parameter fetch it starts the fetch again from the parameters.
+    void request_settings() override;
+
+    // Writes the program ("Сохранить"), only once the device's own has been read on this connection:
+    // its reserved byte and every constant go back as they are.
+    void apply_settings();
 
     // Compiles `text` (Latin-1, ends at its first zero byte) into the program. Only a successful
     // conversion replaces the program and marks the listing for redrawing; a rejected text leaves
@@ -46,6 +53,9 @@ protected:
     quint8 sync_axes = 0;
     quint8 listing_pending = 0;
     quint8 selected_result = 0;
+    awaited_answer parameters_wait = awaited_answer::read();
+    bool program_read = false;    // a settings block came from the device since the connection was made
+    bool restart_pending = false; // the fetch was started again: its line goes out with its query
 };
 
 } // namespace __zrb_m_math

@@ -86,7 +86,7 @@ void module_math_wnd::on_Mat_SettingsGet_Btn_clicked() {
 }
 
 void module_math_wnd::on_Mat_SettingsSave_Btn_clicked() {
-    set_settings(block_bytes(program), sizeof program);
+    apply_settings();
 }
 
 void module_math_wnd::on_Mat_ResultSel_CmbBx_currentIndexChanged(int index) {

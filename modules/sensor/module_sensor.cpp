@@ -23,6 +23,7 @@ int axis_settings_length(quint8 version_byte) {
 
 CZRB_sensor::CZRB_sensor(quint16 type_word, link_context* context, quint8 module_number, void* owner_data)
     : CZRB_module_base(QStringLiteral("Преобразователь"), type_word, 15, context, module_number, owner_data) {
+    settings_answer_size = axis_settings_length(quint8(type_word >> 8));
 }
 
 const QString& CZRB_sensor::input_function_name(quint8 code) {
@@ -36,12 +37,20 @@ const QString& CZRB_sensor::output_function_name(quint8 code) {
 }
 
 void CZRB_sensor::apply_axis_settings() {
+    // Switching the module off clears settings_needed: only a block read from the device counts.
+    if (!axis_read) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    if (!parameters_ready())
+        return;
     set_settings(block_bytes(axis_settings), quint8(axis_settings_length(quint8(type_word >> 8))));
 }
 
 void CZRB_sensor::update_correction_table() {
     table_state = ask_count;
     point_wait_expired = false;
+    table_asked_again = false;
     log(QStringLiteral("обновление таблицы коррекции..."), 0);
 }
 
@@ -57,7 +66,7 @@ void CZRB_sensor::periodic_request() {
         return;
     request_settings_paced<CZRB_sensor>(*this, settings_needed != 0);
     const quint8 system = coordinate_system;
-    queue(21, &system, 1);
+    queue(21, &system, 1, int(sizeof sensor_data));
     submodule_tick();
     table_step();
 }
@@ -66,19 +75,30 @@ void CZRB_sensor::table_step() {
     switch (table_state) {
     case table_idle:
         return;
+    // A query turned away for lack of answer room stays due and goes out on a later tick.
     case ask_count:
-        queue(52);
+        if (!queue(52))
+            return;
         table_state = wait_count;
         table_wait_ticks = 0;
         return;
     case ask_point:
-        queue(51, &point_index, 1);
+        if (!queue(51, &point_index, 1, int(sizeof(correction_point))))
+            return;
         table_state = wait_point;
         table_wait_ticks = 0;
         return;
     default:
         if (++table_wait_ticks < table_wait_limit)
             return;
+        table_wait_ticks = 0;
+        // One lost answer is asked for once more before the read fails.
+        if (!table_asked_again) {
+            table_asked_again = true;
+            table_state = table_state == wait_point ? ask_point : ask_count;
+            return;
+        }
+        table_asked_again = false;
         point_wait_expired = table_state == wait_point;
         table_state = table_idle;
         table_wait_ticks = 0;
@@ -139,6 +159,7 @@ void CZRB_sensor::take_axis_settings(const command_data& answer) {
     quint8 block[sizeof axis_settings] = {};
     std::memcpy(block, answer.data, size_t(length));
     std::memcpy(&axis_settings, block, sizeof axis_settings);
+    axis_read = true;
     log(QStringLiteral("настройки модуля обновлены"), 2);
     if (settings_needed == 1) {
         table_state = ask_count;
@@ -157,6 +178,7 @@ void CZRB_sensor::take_coordinate(const command_data& answer) {
 }
 
 void CZRB_sensor::take_point_count(const command_data& answer) {
+    table_asked_again = false;
     if (answer.length != 1 || !answer.data) {
         table_state = ask_count;
         return;
@@ -179,6 +201,7 @@ void CZRB_sensor::take_point(const command_data& answer) {
     if (!awaited)
         return;
     point_wait_expired = false;
+    table_asked_again = false;
     if (answer.length != sizeof(correction_point) || !answer.data) {
         table_state = ask_point;
         return;

@@ -167,7 +167,5 @@ void module_system_wnd::on_System_Settings_upd_Btn_clicked() {
 }
 
 void module_system_wnd::on_System_Settings_set_Btn_clicked() {
-    quint8 block[2];
-    settings_block(block);
-    set_settings(block, sizeof block);
+    apply_settings();
 }

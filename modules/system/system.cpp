@@ -11,6 +11,16 @@ CZRB_system::CZRB_system(quint16 type_word, link_context* context, quint8 module
     : CZRB_module_base(QStringLiteral("Системный"), type_word, 12, context, module_number, owner_data) {
     if (description)
         info = *description;
+    settings_answer_size = 2;
+}
+
+void CZRB_system::apply_settings() {
+    // settings_needed is cleared only by the device's block here: the state never touches it.
+    if (!parameters_ready())
+        return;
+    quint8 block[2];
+    settings_block(block);
+    set_settings(block, sizeof block);
 }
 
 void CZRB_system::process_answer(const command_data& answer) {

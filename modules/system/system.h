@@ -35,6 +35,9 @@ public:
     // Whether the transmit packet still has room for command 112.
     bool programming_request_fits() const;
 
+    // Writes the cycle time ("Установить"), only once it has been read from the device.
+    void apply_settings();
+
     quint16 get_cycle_time() const { return cycle_time; }
     void set_cycle_time(quint16 value) { cycle_time = value; }
     // The settings block as it travels: the cycle time, least significant byte first.

@@ -28,15 +28,19 @@ QString CZRB_telemetry::value_text(qint32 value, quint8 places) {
     return value < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-void CZRB_telemetry::start_wait(int next_state) {
+void CZRB_telemetry::ask(quint8 command, int answer_size, int next_state) {
+    const bool count = command == 20;
+    if (!queue(command, count ? nullptr : &channel, count ? 0 : 1, answer_size))
+        return;
     fetch_state = next_state;
-    answer_wait.reset();
     answer_wait.sent();
 }
 
 void CZRB_telemetry::wait_for_answer() {
     if (answer_wait.tick(*this))
         fetch_state = failed;
+    else if (answer_wait.idle())
+        --fetch_state; // the same query once more
 }
 
 void CZRB_telemetry::periodic_request() {
@@ -49,20 +53,17 @@ void CZRB_telemetry::periodic_request() {
             answer_wait.reset();
             return;
         case count_due:
-            queue(20);
-            start_wait(count_wait);
+            ask(20, 1, count_wait);
             return;
         case name_due:
-            queue(22, &channel, 1);
-            start_wait(name_wait);
+            // Names and units are as long as the device makes them.
+            ask(22, zrb_records::largest_answer(context), name_wait);
             return;
         case unit_due:
-            queue(23, &channel, 1);
-            start_wait(unit_wait);
+            ask(23, zrb_records::largest_answer(context), unit_wait);
             return;
         case decimals_due:
-            queue(21, &channel, 1);
-            start_wait(decimals_wait);
+            ask(21, 1, decimals_wait);
             return;
         case fetched:
             settings_needed = 0;
@@ -76,13 +77,22 @@ void CZRB_telemetry::periodic_request() {
     }
     answer_wait.reset();
     if (pacer<CZRB_telemetry>::every(4, 2) && channel_count > 0)
-        value_pending = queue(24, &channel, 1) || value_pending;
+        value_pending = queue(24, &channel, 1, 4) || value_pending;
 }
 
 void CZRB_telemetry::process_answer(const command_data& a) {
     const bool has_data = a.length > 0 && a.data;
     switch (a.command) {
-    case 3:
+    case 3: {
+        // Switched on again after a failed fetch: the fetch starts over from the count.
+        const bool was_on = state == 0;
+        standard_answer(a);
+        if (!was_on && state == 0 && fetch_state == failed) {
+            fetch_state = count_due;
+            answer_wait.reset();
+        }
+        break;
+    }
     case 4:
     case 5:
     case 6:
@@ -92,6 +102,7 @@ void CZRB_telemetry::process_answer(const command_data& a) {
     case 20:
         if (fetch_state != count_wait || a.length != 1 || !has_data)
             break;
+        answer_wait.take();
         channel_count = a.data[0];
         values = QVector<qint32>(channel_count, 0);
         decimals = QVector<quint8>(channel_count, 0);
@@ -107,6 +118,7 @@ void CZRB_telemetry::process_answer(const command_data& a) {
     case 22:
         if (fetch_state != name_wait || channel >= channel_count)
             break;
+        answer_wait.take();
         if (!has_data) {
             fetch_state = name_due;
             break;
@@ -117,6 +129,7 @@ void CZRB_telemetry::process_answer(const command_data& a) {
     case 23:
         if (fetch_state != unit_wait || channel >= channel_count)
             break;
+        answer_wait.take();
         if (!has_data) {
             fetch_state = unit_due;
             break;
@@ -127,6 +140,7 @@ void CZRB_telemetry::process_answer(const command_data& a) {
     case 21:
         if (fetch_state != decimals_wait || channel >= channel_count)
             break;
+        answer_wait.take();
         if (a.length != 1 || !has_data) {
             fetch_state = decimals_due;
             break;

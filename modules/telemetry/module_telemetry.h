@@ -45,13 +45,15 @@ public:
     const QStringList& get_units() const { return units; }
 
 protected:
-    // A fetch query went out: wait for its answer in `next_state`.
-    void start_wait(int next_state);
+    // Queues a fetch query; once it is in the packet, waits for its answer in `next_state`. A query
+    // turned away for lack of answer room stays due.
+    void ask(quint8 command, int answer_size, int next_state);
     // One tick of that wait; after 10 the fetch has failed.
     void wait_for_answer();
 
     qint32 fetch_state = not_started;
-    awaited_answer answer_wait; // ticks spent waiting for the current fetch answer
+    // Ticks spent waiting for the current fetch answer; a lost one is asked for once more.
+    awaited_answer answer_wait = awaited_answer::read();
     QVector<qint32> values;
     QVector<quint8> decimals;
     QStringList names;

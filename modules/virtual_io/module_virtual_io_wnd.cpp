@@ -231,11 +231,7 @@ void module_virtual_io_wnd::on_VirtualIO_timers_pulse_SpnBx_currentIndexChanged(
 }
 
 void module_virtual_io_wnd::on_VirtualIO_SettingsUpd_Btn_clicked() {
-    if (settings_needed) {
-        log(QStringLiteral("сперва необходимо получить параметры модуля"), 3);
-        return;
-    }
-    request_settings();
+    update_settings();
 }
 
 void module_virtual_io_wnd::on_VirtualIO_SettingsSet_Btn_clicked() {

@@ -37,26 +37,38 @@ void CZRB_virtual_io::periodic_request() {
             init_state = query_due;
             break;
         case query_due:
-            queue(parameters_command);
-            init_state = query_sent;
+            // Turned away for lack of answer room, it stays due and goes out on a later tick.
+            if (queue(parameters_command, nullptr, 0, 3)) {
+                if (restart_pending)
+                    log(QStringLiteral("обновление настроек модуля..."), 0);
+                restart_pending = false;
+                parameters_wait.sent();
+                init_state = query_sent;
+            }
             break;
         case query_sent:
-            if (++wait_ticks >= fetch_wait_limit) {
+            // One lost answer is asked for once more before the fetch fails.
+            wait_ticks = quint16(parameters_wait.waited() + 1);
+            if (parameters_wait.tick(*this))
                 init_state = failed;
-                log_fetch_failed();
-            }
+            else if (parameters_wait.idle())
+                init_state = query_due;
             return;
         case known:
             if (settings_pacer::every(2, 1))
-                queue(7);
+                queue(7, nullptr, 0, block_size());
             break;
         default:
             return;
         }
     }
     wait_ticks = 0;
-    if (is_shown())
-        queue(state_pacer::rotation(2) == 0 ? output_states_command : input_states_command);
+    if (is_shown()) {
+        if (state_pacer::rotation(2) == 0)
+            queue(output_states_command, nullptr, 0, int(sizeof output_states));
+        else
+            queue(input_states_command, nullptr, 0, int(sizeof input_states));
+    }
 }
 
 void CZRB_virtual_io::process_answer(const command_data& answer) {
@@ -80,8 +92,10 @@ void CZRB_virtual_io::process_answer(const command_data& answer) {
     case parameters_command:
         // Only while asked, or late after the failure: a repeated answer once loaded would put
         // default records in place of the device's settings.
-        if (init_state == query_sent || init_state == failed)
+        if (init_state == query_sent || init_state == failed) {
+            parameters_wait.take();
             take_parameters(answer);
+        }
         break;
     case input_states_command:
         if (answer.length == sizeof input_states) {
@@ -126,6 +140,8 @@ void CZRB_virtual_io::take_parameters(const command_data& answer) {
     logical_inputs = QVector<logical_input_record>(l);
     timers = QVector<timer_record>(t);
     logical_outputs = QVector<logical_output_record>(o);
+    block_read = false;
+    settings_answer_size = size;
     init_state = known;
     log(QStringLiteral("параметры модуля получены"), 2);
 }
@@ -144,6 +160,7 @@ void CZRB_virtual_io::take_settings_block(const command_data& answer) {
     for (quint32& mask : output_invert_masks)
         r.le(mask);
     r.bytes(logical_outputs.data(), int(logical_outputs.size() * sizeof(logical_output_record)));
+    block_read = true;
     settings_needed = 0;
     log(QStringLiteral("настройки модуля обновлены"), 2);
 }
@@ -163,8 +180,9 @@ QByteArray CZRB_virtual_io::settings_block() const {
 }
 
 void CZRB_virtual_io::apply_settings() {
-    // Counts unknown (the module went off before they came) is the same wait: there is no block yet.
-    if (init_state != known) {
+    // Counts unknown, or the block never read (the module went off before either came; switching it
+    // off clears settings_needed): there is nothing of the device's to write back yet.
+    if (init_state != known || !block_read) {
         log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
         return;
     }
@@ -172,6 +190,20 @@ void CZRB_virtual_io::apply_settings() {
         return;
     const QByteArray block = settings_block();
     set_settings(reinterpret_cast<const quint8*>(block.constData()), quint8(block.size()));
+}
+
+void CZRB_virtual_io::update_settings() {
+    if (init_state == failed) {
+        parameters_wait.reset();
+        restart_pending = true;
+        init_state = query_due;
+        return;
+    }
+    if (settings_needed) {
+        log(QStringLiteral("сперва необходимо получить параметры модуля"), 3);
+        return;
+    }
+    request_settings();
 }
 
 } // namespace __zrb_m_virtual_io

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/awaited_answer.h"
 #include "core/module_base.h"
 #include "core/wire.h"
 
@@ -57,8 +58,10 @@ public:
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
 
-    // Sends the whole settings block ("Установить").
+    // Sends the whole settings block ("Установить"), only once it has been read from the device.
     void apply_settings();
+    // "Обновить": the settings block again; after a failed fetch, the fetch from the counts.
+    void update_settings();
 
     // Length of the settings block for the given counts (up to 44 + 16 * 255 + 4 * 255).
     static int block_size(int logical_inputs, int timers, int logical_outputs);
@@ -82,6 +85,10 @@ public:
     quint32 output_states[3] = {0, 0, 0};
 
 private:
+    awaited_answer parameters_wait = awaited_answer::read();
+    bool block_read = false;      // the block came from the device since the counts that lay it out
+    bool restart_pending = false; // the fetch was started again: its line goes out with its query
+
     void take_parameters(const command_data& answer);
     void take_settings_block(const command_data& answer);
 };

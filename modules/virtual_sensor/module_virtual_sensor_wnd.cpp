@@ -100,7 +100,7 @@ void module_virtual_sensor_wnd::on_GetSettings_Btn_clicked() {
 }
 
 void module_virtual_sensor_wnd::on_SetSettings_Btn_clicked() {
-    set_settings(block_bytes(settings), sizeof settings);
+    apply_settings();
 }
 
 void module_virtual_sensor_wnd::on_Indication_Btn_clicked() {

@@ -15,7 +15,19 @@ constexpr int poll_ticks = 1;
 CZRB_virtual_sensor::CZRB_virtual_sensor(quint16 type_word, link_context* context, quint8 module_number,
                                          void* owner_data)
     : CZRB_module_base(QStringLiteral("Виртуальные преобразователи"), type_word, 10, context, module_number,
-                       owner_data) {}
+                       owner_data) {
+    settings_answer_size = int(sizeof settings);
+}
+
+void CZRB_virtual_sensor::apply_settings() {
+    if (!settings_read) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    if (!parameters_ready())
+        return;
+    set_settings(block_bytes(settings), sizeof settings);
+}
 
 quint8 CZRB_virtual_sensor::first_enabled_channel() const {
     for (quint8 c = 0; c < channel_count; ++c)
@@ -56,11 +68,12 @@ void CZRB_virtual_sensor::periodic_request() {
     if (indication_open == 0)
         return;
     switch (pacer<CZRB_virtual_sensor, poll_ticks>::rotation(4)) {
+    // One entry per channel in use as the device confirmed it (a reading is 10 bytes, a status 1).
     case 0:
-        queue(22);
+        queue(22, nullptr, 0, enabled_count * int(sizeof(__zrb_m_sensor::__SENS_DATA_TYPEDEF)));
         break;
     case 2:
-        queue(23);
+        queue(23, nullptr, 0, enabled_count);
         break;
     default:
         break;
@@ -70,8 +83,10 @@ void CZRB_virtual_sensor::periodic_request() {
 void CZRB_virtual_sensor::process_answer(const command_data& answer) {
     switch (answer.command) {
     case 7:
-        if (take_settings(answer, &settings, sizeof settings))
+        if (take_settings(answer, &settings, sizeof settings)) {
+            settings_read = true;
             count_enabled_channels();
+        }
         break;
     case 8:
         // Accepted: the block just written is the device's now.

@@ -33,6 +33,10 @@ public:
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
 
+    // Writes the settings ("Установить"), only once the device's block has been read on this
+    // connection.
+    void apply_settings();
+
     // Requests of the indication window; an axis without a channel sends nothing.
     void set_axis_offset(quint8 axis, qint64 offset);
     void set_origin();
@@ -61,6 +65,7 @@ protected:
     __VIRTUAL_AXIS_STATUS::__TYPEDEF channel_status[channel_count] = {};
     quint8 enabled_count = 0;
     quint8 indication_open = 0; // written by the window only
+    bool settings_read = false; // switching the module off clears settings_needed: this one stays
 
 private:
     void take_entries(const command_data& answer, int entry_size);

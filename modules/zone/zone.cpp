@@ -29,15 +29,23 @@ void CZRB_zone::periodic_request() {
         init_state = count_due;
         break;
     case count_due:
-        queue(20);
+        // Turned away for lack of answer room, it stays due and goes out on a later tick.
+        if (!queue(20))
+            break;
+        if (restart_pending)
+            log(QStringLiteral("обновление настроек модуля..."), 0);
+        restart_pending = false;
         wait_ticks = 0;
+        count_wait.sent();
         init_state = count_sent;
         break;
     case count_sent:
-        if (++wait_ticks >= 10) {
+        // One lost answer is asked for once more before the fetch fails.
+        ++wait_ticks;
+        if (count_wait.tick(*this))
             init_state = fetch_failed;
-            log_fetch_failed();
-        }
+        else if (count_wait.idle())
+            init_state = count_due;
         break;
     case count_known:
         request_settings_paced<CZRB_zone>(*this, true);
@@ -52,6 +60,7 @@ void CZRB_zone::take_count(const command_data& answer) {
     // been made would wipe the user's edits.
     if (init_state != count_sent && init_state != fetch_failed)
         return;
+    count_wait.take();
     if (answer.length != 1 || !answer.data) {
         init_state = count_due;
         return;
@@ -64,6 +73,8 @@ void CZRB_zone::take_count(const command_data& answer) {
     }
     zone_count = count;
     zones.assign(count, zone_record{});
+    table_read = false;
+    settings_answer_size = 20 * int(count);
     init_state = count_known;
 }
 
@@ -79,6 +90,7 @@ void CZRB_zone::process_answer(const command_data& answer) {
             (zone_count == 0 || answer.data)) {
             if (zone_count > 0)
                 std::memcpy(zones.data(), answer.data, answer.length);
+            table_read = true;
             settings_needed = 0;
             log(QStringLiteral("настройки модуля обновлены"), 2);
         }
@@ -89,7 +101,22 @@ void CZRB_zone::process_answer(const command_data& answer) {
     }
 }
 
+void CZRB_zone::request_settings() {
+    if (init_state != fetch_failed) {
+        CZRB_module_base::request_settings();
+        return;
+    }
+    count_wait.reset();
+    restart_pending = true;
+    init_state = count_due;
+}
+
 void CZRB_zone::apply_settings() {
+    // Switching the module off clears settings_needed: only a table read from the device counts.
+    if (!table_read) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
     if (!parameters_ready())
         return;
     // zone_count records (11 at most: a larger count is refused), never past the table.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/awaited_answer.h"
 #include "core/module_base.h"
 #include "core/wire.h"
 
@@ -30,6 +31,8 @@ public:
     void periodic_request() override;
     void gui_update() override {}
     const QString& output_function_name(quint8 code) override;
+    // "Обновить": after a failed fetch it starts again from the zone count.
+    void request_settings() override;
 
     // Writes the zone table ("Применить").
     void apply_settings();
@@ -45,6 +48,9 @@ protected:
     quint16 wait_ticks = 0;
     std::vector<zone_record> zones;
     quint8 zone_count = 0;
+    awaited_answer count_wait = awaited_answer::read();
+    bool table_read = false;      // the device's table came since the count that sized it
+    bool restart_pending = false; // the fetch was started again: its line goes out with its query
 
 private:
     void take_count(const command_data& answer);

@@ -4,14 +4,27 @@ namespace __zrb_sm_sensor_sui {
 
 CZRB_sm_sensor_analog::CZRB_sm_sensor_analog(quint16 type_word, link_context* context, quint8 module_number,
                                              void* owner_data)
-    : CZRB_submodule_base(QStringLiteral("Аналоговый"), type_word, 10, context, module_number, owner_data) {}
+    : CZRB_submodule_base(QStringLiteral("Аналоговый"), type_word, 10, context, module_number, owner_data) {
+    settings_answer_size = int(sizeof settings);
+}
 
 void CZRB_sm_sensor_analog::process_answer(const command_data& answer) {
-    standard_answer(answer, &settings, sizeof settings);
+    if (answer.command == 9 && take_settings(answer, &settings, sizeof settings))
+        settings_read = true;
+    else
+        standard_answer(answer, &settings, sizeof settings);
 }
 
 void CZRB_sm_sensor_analog::periodic_request() {
     fetch_settings_paced<CZRB_sm_sensor_analog>();
+}
+
+void CZRB_sm_sensor_analog::set_settings(const quint8* block, quint8 length) {
+    if (!settings_read || settings_needed != 0) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    CZRB_submodule_base::set_settings(block, length);
 }
 
 } // namespace __zrb_sm_sensor_sui

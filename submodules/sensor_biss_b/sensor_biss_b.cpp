@@ -6,11 +6,16 @@ constexpr quint8 CZRB_sm_sensor_biss_b::freq_codes[];
 
 CZRB_sm_sensor_biss_b::CZRB_sm_sensor_biss_b(quint16 type_word, link_context* context, quint8 module_number,
                                              void* owner_data)
-    : CZRB_submodule_base(QStringLiteral("BiSS B"), type_word, 10, context, module_number, owner_data) {}
+    : CZRB_submodule_base(QStringLiteral("BiSS B"), type_word, 10, context, module_number, owner_data) {
+    settings_answer_size = int(sizeof settings);
+}
 
 void CZRB_sm_sensor_biss_b::process_answer(const command_data& answer) {
     // 9 and 10 (accepted in this type's own words); the coordinate answer is not ours.
-    standard_answer(answer, &settings, sizeof settings, "настройка установлены");
+    if (answer.command == 9 && take_settings(answer, &settings, sizeof settings))
+        settings_read = true;
+    else
+        standard_answer(answer, &settings, sizeof settings, "настройка установлены");
 }
 
 void CZRB_sm_sensor_biss_b::periodic_request() {
@@ -19,6 +24,14 @@ void CZRB_sm_sensor_biss_b::periodic_request() {
 
 int CZRB_sm_sensor_biss_b::get_data_bits() {
     return settings_needed ? 0 : settings.data_bits;
+}
+
+void CZRB_sm_sensor_biss_b::set_settings(const quint8* block, quint8 length) {
+    if (!settings_read || settings_needed != 0) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    CZRB_submodule_base::set_settings(block, length);
 }
 
 } // namespace __zrb_sm_sensor_biss_b

@@ -28,6 +28,8 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
+    // Only a block read from the device on this connection is written back.
+    void set_settings(const quint8* block, quint8 length) override;
     int get_data_bits() override;
 
     const biss_b_settings& get_settings() const { return settings; }
@@ -35,6 +37,7 @@ public:
 
 protected:
     biss_b_settings settings;
+    bool settings_read = false; // deactivation clears settings_needed: this one stays
 };
 
 } // namespace __zrb_sm_sensor_biss_b

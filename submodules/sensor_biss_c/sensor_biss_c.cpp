@@ -13,7 +13,17 @@ constexpr quint8 transfer_running_high_byte = 32;
 
 CZRB_sm_sensor_biss_c::CZRB_sm_sensor_biss_c(quint16 type_word, link_context* context, quint8 module_number,
                                              void* owner_data)
-    : CZRB_submodule_base(QStringLiteral("BiSS C"), type_word, 11, context, module_number, owner_data) {}
+    : CZRB_submodule_base(QStringLiteral("BiSS C"), type_word, 11, context, module_number, owner_data) {
+    settings_answer_size = int(sizeof settings);
+}
+
+void CZRB_sm_sensor_biss_c::set_settings(const quint8* block, quint8 length) {
+    if (!settings_read || settings_needed != 0) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    CZRB_submodule_base::set_settings(block, length);
+}
 
 int CZRB_sm_sensor_biss_c::get_data_bits() {
     return settings_needed != 0 ? 0 : settings.data_bits;
@@ -71,9 +81,10 @@ void CZRB_sm_sensor_biss_c::periodic_request() {
 
 void CZRB_sm_sensor_biss_c::register_step() {
     // A record that does not fit stays in its step and goes out on a later tick.
-    const auto send = [this](quint8 command, const quint8* payload, int length, const char* text) {
+    const auto send = [this](quint8 command, const quint8* payload, int length, const char* text,
+                             int answer_size = zrb_records::short_answer) {
         wait_ticks = 0;
-        if (!queue(command, payload, quint8(length)))
+        if (!queue(command, payload, quint8(length), answer_size))
             return false;
         log(QString::fromUtf8(text), 1);
         return true;
@@ -109,7 +120,7 @@ void CZRB_sm_sensor_biss_c::register_step() {
         return;
     case send_fetch: {
         const quint8 payload[2] = {operation.first, operation.count};
-        if (send(63, payload, 2, "загрузка значений регистров датчика на ПК..."))
+        if (send(63, payload, 2, "загрузка значений регистров датчика на ПК...", operation.count))
             reg_state = wait_fetch;
         return;
     }
@@ -144,7 +155,8 @@ void CZRB_sm_sensor_biss_c::register_step() {
 void CZRB_sm_sensor_biss_c::process_answer(const command_data& answer) {
     switch (answer.command) {
     case 9:
-        take_settings(answer, &settings, sizeof settings);
+        if (take_settings(answer, &settings, sizeof settings))
+            settings_read = true;
         break;
     case 10:
         report_answer(answer, QStringLiteral("настройка установлены"),

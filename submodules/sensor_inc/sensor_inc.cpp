@@ -5,6 +5,7 @@ namespace __zrb_sm_sensor_inc {
 CZRB_sm_sensor_inc::CZRB_sm_sensor_inc(quint16 type_word, link_context* context, quint8 module_number,
                                        void* owner_data)
     : CZRB_submodule_base(QStringLiteral("Инкрементный"), type_word, 11, context, module_number, owner_data) {
+    settings_answer_size = int(sizeof settings);
 }
 
 void CZRB_sm_sensor_inc::process_answer(const command_data& answer) {
@@ -23,7 +24,10 @@ void CZRB_sm_sensor_inc::process_answer(const command_data& answer) {
         break;
     default:
         // 9 and 10; the coordinate answer the sensor module hands on is not ours.
-        standard_answer(answer, &settings, sizeof settings);
+        if (answer.command == 9 && take_settings(answer, &settings, sizeof settings))
+            settings_read = true;
+        else
+            standard_answer(answer, &settings, sizeof settings);
         break;
     }
 }
@@ -36,6 +40,14 @@ void CZRB_sm_sensor_inc::send_command(command c) {
     command_data cmd;
     cmd.command = c;
     execute_command(cmd);
+}
+
+void CZRB_sm_sensor_inc::set_settings(const quint8* block, quint8 length) {
+    if (!settings_read || settings_needed != 0) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    CZRB_submodule_base::set_settings(block, length);
 }
 
 } // namespace __zrb_sm_sensor_inc

@@ -27,6 +27,8 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
+    // Only a block read from the device on this connection is written back.
+    void set_settings(const quint8* block, quint8 length) override;
 
     // Queues one of the commands above (no payload); logged by the base.
     void send_command(command c);
@@ -36,6 +38,7 @@ public:
 
 protected:
     inc_settings settings;
+    bool settings_read = false; // deactivation clears settings_needed: this one stays
 };
 
 } // namespace __zrb_sm_sensor_inc

@@ -18,11 +18,16 @@ quint8 fit(int value, int other, int minimum) {
 
 CZRB_sm_sensor_ssi::CZRB_sm_sensor_ssi(quint16 type_word, link_context* context, quint8 module_number,
                                        void* owner_data)
-    : CZRB_submodule_base(QStringLiteral("SSI"), type_word, 11, context, module_number, owner_data) {}
+    : CZRB_submodule_base(QStringLiteral("SSI"), type_word, 11, context, module_number, owner_data) {
+    settings_answer_size = int(sizeof settings);
+}
 
 void CZRB_sm_sensor_ssi::process_answer(const command_data& answer) {
     // 9 and 10 (accepted in this type's own words); the coordinate answer is not ours.
-    standard_answer(answer, &settings, sizeof settings, "настройка установлены");
+    if (answer.command == 9 && take_settings(answer, &settings, sizeof settings))
+        settings_read = true;
+    else
+        standard_answer(answer, &settings, sizeof settings, "настройка установлены");
 }
 
 void CZRB_sm_sensor_ssi::periodic_request() {
@@ -45,6 +50,14 @@ void CZRB_sm_sensor_ssi::edit_alarm_bits(int value) {
 
 void CZRB_sm_sensor_ssi::edit_data_start(int value) {
     settings.data_start = quint8(qBound(0, value, int(settings.alarm_bits)));
+}
+
+void CZRB_sm_sensor_ssi::set_settings(const quint8* block, quint8 length) {
+    if (!settings_read || settings_needed != 0) {
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+        return;
+    }
+    CZRB_submodule_base::set_settings(block, length);
 }
 
 } // namespace __zrb_sm_sensor_ssi

@@ -36,6 +36,8 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
+    // Only a block read from the device on this connection is written back.
+    void set_settings(const quint8* block, quint8 length) override;
     int get_data_bits() override;
 
     // The edits that keep the frame whole: data + status bits ≤ 64 and first data bit ≤ status
@@ -49,6 +51,7 @@ public:
 
 protected:
     ssi_settings settings;
+    bool settings_read = false; // deactivation clears settings_needed: this one stays
 };
 
 } // namespace __zrb_sm_sensor_ssi

@@ -265,10 +265,11 @@ private slots:
         f.fetch(30, 30, 10);
         f.step();
         f.h.log();
-        f.remap->update_settings();
+        f.remap->update_settings(); // neither button is silent while a transfer runs
         f.remap->apply_settings();
         QCOMPARE(f.h.log(),
-                 (QVector<log_line>{{text("необходимо дождаться получения всех параметров модуля"), 3}}));
+                 (QVector<log_line>{{text("необходимо дождаться получения всех параметров модуля"), 3},
+                                    {text("необходимо дождаться получения всех параметров модуля"), 3}}));
         QVERIFY(f.h.queued().isEmpty());
         f.h.answer(0, 25, {0, 0, 0, 0, 0});
         f.serve_reads();
@@ -342,11 +343,17 @@ private slots:
             QVERIFY(f.step().isEmpty());
     }
 
-    void wait_runs_out_on_the_tenth_tick() {
+    // A read whose answer is lost is asked once more, silently; the second loss fails the fetch, and
+    // "Обновить" then starts it again from the counts.
+    void wait_runs_out_twice_then_update_starts_over() {
         fixture f;
         f.h.answer(0, 3, {0});
         f.step();
-        f.step();
+        QCOMPARE(f.step(), (QVector<record>{{0, 20}}));
+        for (int i = 0; i < 9; ++i)
+            QVERIFY(f.step().isEmpty());
+        QVERIFY(f.step().isEmpty()); // the 10th tick: the wait has run out
+        QCOMPARE(f.step(), (QVector<record>{{0, 20}}));
         for (int i = 0; i < 9; ++i)
             f.step();
         QVERIFY(f.h.log().isEmpty());
@@ -355,6 +362,46 @@ private slots:
         QCOMPARE(f.remap->get_init_state(), 24);
         f.h.answer(0, 20, {1}); // too late
         QCOMPARE(f.remap->input_count, quint8(0));
+        QVERIFY(f.step().isEmpty());
+
+        f.remap->update_settings();
+        QCOMPARE(f.step(), (QVector<record>{{0, 20}}));
+        QCOMPARE(f.h.log(), (QVector<log_line>{{text("обновление настроек модуля..."), 0}}));
+        f.h.answer(0, 20, {0});
+        QCOMPARE(f.step(), (QVector<record>{{0, 21}}));
+    }
+
+    // Signals switched off after 7 of 30 inputs were read: switching off clears settings_needed,
+    // yet nothing is written while any series is unread.
+    void write_refused_after_a_partial_read() {
+        fixture f;
+        f.fetch(30, 30, 10);
+        for (int i = 0; i < 7; ++i) {
+            const QVector<record> asked = f.step();
+            QCOMPARE(asked.size(), 1);
+            f.h.answer(0, 25, asked.at(0).payload + QByteArray(4, '\1'));
+        }
+        f.h.answer(0, 3, {1});
+        QVERIFY(!f.remap->needs_settings());
+        f.h.log();
+        f.h.clear_queue();
+        f.remap->apply_settings();
+        QCOMPARE(f.h.log(),
+                 (QVector<log_line>{{text("необходимо дождаться получения всех параметров модуля"), 3}}));
+        QVERIFY(f.step().isEmpty());
+    }
+
+    // A write is never repeated by the rule: its lost answer fails at once.
+    void lost_write_answer_fails_without_a_second_write() {
+        fixture f;
+        f.fetch(30, 30, 10);
+        f.serve_reads();
+        f.h.log();
+        f.remap->apply_settings();
+        QCOMPARE(f.step(), (QVector<record>{{0, 28, QByteArray(1, '\0') + QByteArray(4, '\0')}}));
+        for (int i = 0; i < 30; ++i)
+            QVERIFY(f.step().isEmpty());
+        QVERIFY(f.h.log().contains(log_line{failed_text, 3}));
     }
 };
 

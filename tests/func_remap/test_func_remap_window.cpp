@@ -293,7 +293,9 @@ private slots:
         r.take();
         r.w<QPushButton>("Remap_Settings_upd_Btn")->click();
         r.w<QPushButton>("Remap_Settings_set_Btn")->click();
-        QCOMPARE(r.take(), QStringList{text("необходимо дождаться получения всех параметров модуля")});
+        // Neither button is silent while the transfer runs.
+        QCOMPARE(r.take(), (QStringList{text("необходимо дождаться получения всех параметров модуля"),
+                                        text("необходимо дождаться получения всех параметров модуля")}));
         QVERIFY(r.load());
         QCOMPARE(r.commands().count(25), 30);
         QCOMPARE(r.commands().count(26), 30);

@@ -126,7 +126,8 @@ private slots:
     }
 
     // Nothing before the state answer; then 22 once, 21 on every tick except while 22 is awaited,
-    // and 7 only on ticks whose class counter is a multiple of 4 until a settings answer arrives.
+    // and 7 only on ticks whose class counter is a multiple of 4 until a settings answer arrives
+    // (in place of 21, whose answer would not fit beside it).
     void fetch_and_polls() {
         zrb_sim::device_profile p = profile();
         open(p);
@@ -141,7 +142,9 @@ private slots:
         for (int n = 0; n < 30 && widget<QComboBox>("Mat_ResultSel_CmbBx")->count() == 0; ++n) {
             const bool due = counter::value() % 4 == 0;
             const QList<int> got = commands(own_requests_of_tick());
-            QCOMPARE(got, due ? (QList<int>{7, 21}) : QList<int>{21});
+            // The 232-byte block and the result do not both fit one answer packet beside the
+            // poll loop's 3 and 5: the result waits for the next tick.
+            QCOMPARE(got, due ? (QList<int>{7}) : QList<int>{21});
             settings_requests += due;
         }
         QCOMPARE(settings_requests, 4);
@@ -160,6 +163,9 @@ private slots:
         f->device().set_fault(zrb_sim::fault::no_answer, math, 22);
         f->tick(3); // state, then 22 goes out
         QCOMPARE(f->requests(math, 22).size(), 1);
+        for (int n = 1; n <= 10; ++n)
+            QCOMPARE(own_requests_of_tick(), {});
+        QCOMPARE(commands(own_requests_of_tick()), (QList<int>{22, 21})); // asked once more, silently
         for (int n = 1; n < 10; ++n) {
             QCOMPARE(own_requests_of_tick(), {});
             QVERIFY(!f->log_lines().contains(fetch_failed));
@@ -170,10 +176,37 @@ private slots:
             QCOMPARE(own_requests_of_tick(), {});
         QCOMPARE(f->log_lines().count(fetch_failed), 1);
         QCOMPARE(widget<QComboBox>("Mat_ResultSel_CmbBx")->count(), 0);
+
+        // "Обновить" starts the fetch again from the parameters, with its line.
+        f->device().clear_faults();
+        widget<QPushButton>("Mat_SettingsGet_Btn")->click();
+        QCOMPARE(commands(own_requests_of_tick()), (QList<int>{22, 21}));
+        QCOMPARE(f->log_lines().count(QStringLiteral("Математический:  обновление настроек модуля...")), 1);
+        QVERIFY(f->run_until([&] { return widget<QComboBox>("Mat_ResultSel_CmbBx")->count() == 2; }, 20) >=
+                0);
+        QCOMPARE(f->log_lines().count(fetch_failed), 1);
+    }
+
+    // The sensor's result poll goes out on every tick once its tab has been shown; the 232-byte
+    // block still loads beside it, and no answer is left out of a packet.
+    void settings_load_beside_the_sensor_poll() {
+        f = std::make_unique<window_fixture>(profile());
+        QVERIFY(f->connect_and_discover());
+        QVERIFY(f->show_module(1));
+        QVERIFY(f->switch_on(1));
+        f->tick(3);
+        w = f->show_module_as<module_math_wnd>(math);
+        QVERIFY(w);
+        QVERIFY(f->switch_on(math));
+        const QString loaded = QStringLiteral("Математический:  настройки модуля обновлены");
+        QVERIFY(f->run_until([&] { return f->log_lines().contains(loaded); }, 20) >= 0);
+        QVERIFY(f->requests(1, 21).size() >= 10);
+        QVERIFY(f->log_lines().count(QStringLiteral("Математический:  обновление настроек модуля...")) <= 2);
     }
 
     void wrong_length_22_asked_again() {
         open();
+        f->answers_may_overflow = true; // the 4-byte answer is the fault under test
         f->device().set_fault(zrb_sim::fault::wrong_length, math, 22, 1);
         f->tick(3);
         QCOMPARE(f->requests(math, 22).size(), 1);

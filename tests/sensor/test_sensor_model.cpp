@@ -241,7 +241,7 @@ private slots:
     }
 
     // Answers of the wrong length ask the same again; a repeated or unasked point answer changes
-    // nothing; silence ends the read after 10 ticks, and a late answer resumes it.
+    // nothing; silence asks once more, then ends the read, and a late answer resumes it.
     void table_answers_that_go_wrong() {
         on_sensor s;
         s.table_tick();
@@ -255,7 +255,11 @@ private slots:
         s.h.answer(0, 51, point(99, 9)); // the same answer twice: not point 1
         QCOMPARE(s.m->get_point_index(), quint8(1));
         QCOMPARE(s.table_tick(), (QVector<record>{{0, 51, {1}}}));
-        // Point 1 never comes: the failure line on the 10th tick, the points so far stay.
+        // Point 1 never comes: asked once more after 10 ticks, silently; the failure line on the 10th
+        // tick of the second wait, the points so far stay.
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(s.table_tick(), QVector<record>{});
+        QCOMPARE(s.table_tick(), (QVector<record>{{0, 51, {1}}}));
         for (int i = 0; i < 9; ++i)
             QCOMPARE(s.table_tick(), QVector<record>{});
         QCOMPARE(s.h.log(), QVector<log_line>{});

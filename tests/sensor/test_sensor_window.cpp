@@ -406,12 +406,15 @@ private slots:
         QCOMPARE(column(table, 0), coordinates);
         QCOMPARE(column(table, 1), corrections);
 
-        // Silence: the failure line after 10 ticks, the rows stay.
+        // Silence: asked once more, then the failure line after 10 more ticks, the rows stay.
         const QString failed = prefix + QStringLiteral("не удалось обновить таблицу коррекции");
+        f.answers_may_overflow = true; // the wrong lengths below are longer than declared
         f.device().set_fault(zrb_sim::fault::no_answer, demo_sensor, 52);
+        f.clear_requests();
         f.widget<QPushButton>("Sensor_Correction_UpdTbl_Btn")->click();
-        QVERIFY(f.run_until([&] { return f.log_lines().contains(failed); }, 15) >= 0);
+        QVERIFY(f.run_until([&] { return f.log_lines().contains(failed); }, 30) >= 0);
         QCOMPARE(f.log_lines().count(failed), 1);
+        QCOMPARE(f.requests(demo_sensor, 52).size(), 2);
         QCOMPARE(column(table, 0), coordinates);
         f.device().clear_faults();
 

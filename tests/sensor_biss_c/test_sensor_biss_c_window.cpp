@@ -243,6 +243,7 @@ private slots:
         QVERIFY(b);
         in<QPushButton>(b, "Sensor_BISS_Settings_RegsDisplay_Btn")->click();
         set_range(b, 0x40, 16);
+        f.answers_may_overflow = true; // the longer answer is the fault under test
         f.device().set_fault(zrb_sim::fault::wrong_length, sensor, 63, 1);
         f.clear_requests();
         QVERIFY(run(f, b, "Sensor_BISS_Regs_Read_Btn"));

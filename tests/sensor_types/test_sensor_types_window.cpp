@@ -187,6 +187,7 @@ private slots:
 
         t.device_block(index) = good + '\x01';
         QVERIFY(t.switch_type(index));
+        f.answers_may_overflow = true; // the longer block is the fault under test
         for (const QByteArray& wrong : {good + '\x01', good.left(good.size() - 1)}) {
             t.device_block(index) = wrong;
             f.tick(2); // an answer of the wrong length in flight at most
@@ -389,6 +390,8 @@ private slots:
         sensor_tab t(f);
         QVERIFY(t.open());
         t.device_block(biss_b) = hex("190201");
+        // A block asked for by one type can be answered by the next one's while the mode changes.
+        f.answers_may_overflow = true;
         QVERIFY(t.switch_type(biss_b));
         f.tick(2);
         f.clear_requests();

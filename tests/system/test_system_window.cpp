@@ -241,6 +241,7 @@ private slots:
     // is the tick that creates it), until an answer of the right length; then no more.
     void settings_on_every_second_tick() {
         window_fixture f;
+        f.answers_may_overflow = true; // the 3-byte answers are the fault under test
         f.device().set_fault(zrb_sim::fault::wrong_length, 0, 7, 2);
         QVERIFY(f.connect());
         int tick = 0;

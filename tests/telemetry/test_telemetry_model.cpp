@@ -185,12 +185,17 @@ private slots:
         QVERIFY(m->get_values().isEmpty());
     }
 
-    // Ten ticks without an answer end the fetch for good.
+    // Ten ticks without an answer: the query once more, silently; ten more end the fetch until the
+    // module is switched on again.
     void fetch_failure() {
         harness h;
         auto* m = h.add(new CZRB_telemetry(0x0A08, h.ctx(), 0, nullptr));
         h.answer(0, 3, {0});
         tick(h);
+        QCOMPARE(tick(h), (QVector<record>{{0, 20}}));
+        for (int i = 1; i < 10; ++i)
+            QVERIFY(tick(h).isEmpty());
+        QVERIFY(tick(h).isEmpty());
         QCOMPARE(tick(h), (QVector<record>{{0, 20}}));
         for (int i = 1; i < 10; ++i) {
             tick(h);
@@ -203,6 +208,12 @@ private slots:
         for (int i = 0; i < 8; ++i)
             QVERIFY(tick(h).isEmpty());
         QCOMPARE(m->get_channel_count(), quint8(0));
+
+        h.answer(0, 3, {1});
+        h.answer(0, 3, {0});
+        QCOMPARE(tick(h), (QVector<record>{{0, 20}}));
+        h.answer(0, 20, {1});
+        QCOMPARE(tick(h), (QVector<record>{{0, 22, {0}}}));
     }
 
     void value_text_data() {

@@ -239,15 +239,17 @@ private slots:
         int seen = 0;
         const auto repeat_last_query = [&] {
             const auto got = f.requests(1);
-            for (int i = got.size() - 1; i >= seen; --i) {
+            bool copied = false;
+            for (int i = got.size() - 1; i >= seen && !copied; --i) {
                 if (got[i].command >= 20 && got[i].command <= 24) {
                     const QByteArray& p = got[i].payload;
-                    f.context().tx.add_record(
+                    copied = f.context().tx.add_record(
                         1, got[i].command, reinterpret_cast<const quint8*>(p.constData()), quint8(p.size()));
-                    break;
                 }
             }
-            seen = got.size() + 1; // the copy itself is not repeated
+            // The copy itself is not repeated. A name or unit query travels alone (its answer
+            // may take the whole answer packet), so a packet need not hold anything before it.
+            seen = got.size() + (copied ? 1 : 0);
         };
         for (int i = 0; i < 80 && !(fetched(w) && w->get_values().at(2) != 0); ++i) {
             repeat_last_query();
@@ -264,13 +266,14 @@ private slots:
         QCOMPARE(w->displays().at(1)->value(), 2.22);
     }
 
-    // No answer to the count query: the failure on the 10th tick after it, then nothing more.
+    // No answer to the count query, twice: the failure on the 10th tick after the second, then
+    // nothing more until the module is switched on again.
     void fetch_fails_after_ten_ticks() {
         window_fixture f(telemetry_device({{"a", "b", 0, 1}}));
         f.device().set_fault(zrb_sim::fault::no_answer, 1, 20);
         module_telemetry_wnd* w = open(f, 1);
         QVERIFY(w);
-        QVERIFY(f.run_until([&] { return !f.requests(1, 20).isEmpty(); }, 10) >= 0);
+        QVERIFY(f.run_until([&] { return f.requests(1, 20).size() == 2; }, 30) >= 0);
         const QString failure = QStringLiteral("Телеметрия:  не удалось получить параметры модуля");
         for (int i = 1; i < 10; ++i) {
             f.tick();
@@ -283,6 +286,14 @@ private slots:
         QVERIFY(f.requests(1, 20).isEmpty());
         QVERIFY(f.requests(1, 24).isEmpty());
         QVERIFY(w->displays().isEmpty());
+
+        // Off and on again: the fetch starts over and completes.
+        f.device().clear_faults();
+        f.widget<QPushButton>("StateChange_Btn")->click();
+        QVERIFY(f.run_until([&] { return w->get_state() != 0; }, 10) >= 0);
+        f.widget<QPushButton>("StateChange_Btn")->click();
+        QVERIFY(f.run_until([&] { return fetched(w); }, 30) >= 0);
+        QCOMPARE(f.log_lines().count(failure), 1);
     }
 
     // A value request left unanswered is repeated for the same channel.

@@ -120,11 +120,16 @@ private slots:
         QCOMPARE(m->settings_block(), expected);
     }
 
-    void no_parameter_answer_fails_on_the_tenth_tick_and_a_late_one_still_counts() {
+    void no_parameter_answer_asked_twice_then_fails_and_a_late_one_still_counts() {
         start();
         h->tick(2); // arm, query
         h->clear_queue();
         h->log();
+        h->tick(10);
+        QCOMPARE(h->queued(), QVector<record>{});
+        h->tick(); // asked once more, silently (the shown tab's state poll beside it)
+        QCOMPARE(h->queued().value(0), (record{0, 20}));
+        h->clear_queue();
         for (int i = 1; i < 10; ++i)
             h->tick();
         QCOMPARE(h->log(), QVector<log_line>{});

@@ -298,6 +298,7 @@ private slots:
         for (int size : {79, 81}) {
             QVERIFY(
                 start(profile_with(2, 1, 3, default_block(2, 1, 3).leftJustified(size, '\0', true)), false));
+            f->answers_may_overflow = true; // the 81-byte block is the fault under test
             f->tick(12);
             QVERIFY(w->settings_pending());
             QVERIFY(f->requests(n, 7).size() >= 4); // still asking, every second tick
@@ -361,19 +362,23 @@ private slots:
         f->device().set_fault(zrb_sim::fault::no_answer, n, 20);
         w = f->show_module_as<module_virtual_io_wnd>(quint8(n));
         QVERIFY(w && f->switch_on(quint8(n)));
-        QVERIFY(f->run_until([&] { return w->init_state == 4; }, 20) >= 0);
+        QVERIFY(f->run_until([&] { return w->init_state == 4; }, 30) >= 0);
+        QCOMPARE(f->requests(n, 20).size(), 2); // asked once more before the failure
         QVERIFY(own_lines().contains(QStringLiteral("не удалось получить параметры модуля")));
         f->clear_requests();
         f->tick(4);
         QCOMPARE(f->requests(n, 21).size() + f->requests(n, 22).size() + f->requests(n, 7).size(), 0);
-        // Both buttons refuse before loading.
-        get<QPushButton>("VirtualIO_SettingsUpd_Btn")->click();
+        // "Установить" refuses; "Обновить" starts the fetch again from the counts.
         get<QPushButton>("VirtualIO_SettingsSet_Btn")->click();
         f->tick(2);
-        QCOMPARE(f->requests(n, 7).size() + f->requests(n, 8).size(), 0);
-        const QStringList lines = own_lines();
-        QVERIFY(lines.contains(QStringLiteral("сперва необходимо получить параметры модуля")));
-        QVERIFY(lines.contains(QStringLiteral("необходимо дождаться получения всех параметров модуля")));
+        QCOMPARE(f->requests(n, 8).size(), 0);
+        QVERIFY(
+            own_lines().contains(QStringLiteral("необходимо дождаться получения всех параметров модуля")));
+        f->device().clear_faults();
+        get<QPushButton>("VirtualIO_SettingsUpd_Btn")->click();
+        QVERIFY(f->run_until([&] { return !w->settings_pending(); }, 20) >= 0);
+        QCOMPARE(f->requests(n, 20).size(), 1);
+        QVERIFY(own_lines().contains(QStringLiteral("обновление настроек модуля...")));
     }
 
     void selection_rules_data() {

@@ -231,6 +231,8 @@ private slots:
         axis_indication_wnd* ind = indicate(f, w);
         QVERIFY(ind);
         QCOMPARE(ind->row_count(), 3);
+        // Changed behind the program's back, the device answers for channels it was not asked about.
+        f.answers_may_overflow = true;
         f.device().module(number).settings[5] = 0;
         f.device().module(number).settings[9] = 1;
         f.device().module(number).settings[11] = 1;
@@ -401,15 +403,18 @@ private slots:
         QCOMPARE(f.requests(number, 8).value(0).payload, changed);
     }
 
-    // "Установить" before the device's settings have arrived sends the defaults.
-    void defaults_before_settings() {
+    // "Установить" before the device's settings have arrived is refused: the defaults would
+    // overwrite the device's channels.
+    void write_refused_before_settings() {
         window_fixture f(sensor_device({2}));
         QVERIFY(f.connect_and_discover());
         auto* w = f.show_module_as<module_virtual_sensor_wnd>(number);
         QVERIFY(w);
         child<QPushButton>(w, "SetSettings_Btn")->click();
         f.tick(2);
-        QCOMPARE(f.requests(number, 8).value(0).payload, settings_block({}));
+        QVERIFY(f.requests(number, 8).isEmpty());
+        QVERIFY(f.log_lines().contains(
+            prefix + QStringLiteral("необходимо дождаться получения всех параметров модуля")));
     }
 
     // The demo device's tab and its three-row indication, for the eye.

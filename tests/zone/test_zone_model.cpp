@@ -108,10 +108,19 @@ private slots:
         QCOMPARE(f.h.queued(), (QVector<record>{{0, 8, table}}));
     }
 
-    void count_wait_runs_out_on_the_tenth_tick_and_a_late_count_is_still_taken() {
+    // The count is asked once more, silently, when its answer is lost; the second loss fails.
+    void count_wait_runs_out_twice_and_a_late_count_is_still_taken() {
         fixture f;
         f.h.answer(0, 3, {0});
         f.h.tick(2);
+        f.h.clear_queue();
+        f.h.tick(9);
+        QCOMPARE(f.zone->get_init_state(), 2);
+        f.h.tick();
+        QCOMPARE(f.zone->get_init_state(), 1);
+        QVERIFY(f.h.queued().isEmpty());
+        f.h.tick();
+        QCOMPARE(f.h.queued(), (QVector<record>{{0, 20}}));
         f.h.tick(9);
         QCOMPARE(f.zone->get_init_state(), 2);
         QVERIFY(f.h.log().isEmpty());
