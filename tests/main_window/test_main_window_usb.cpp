@@ -8,6 +8,7 @@
 #include "discovery/device_investigator.h"
 #include "link/link_usb.h"
 #include "tests/link_usb/fake_hidapi.h"
+#include "tests/sim/sim_behaviour.h"
 #include "tests/sim/sim_device.h"
 
 #include <QComboBox>
@@ -182,6 +183,7 @@ private slots:
     void every_tab_gets_its_answers_beside_the_sensor() {
         const zrb_sim::device_profile profile = zrb_sim::device_profile::demo();
         connect_to_simulated(profile);
+        zrb_sim::install_behaviours(*dev); // the modules' own play, as the demo device has it
         const QString done = QStringLiteral("Структура устройства определена");
         for (int i = 0; i < 400 && !log_lines().contains(done); ++i)
             tick();
@@ -203,8 +205,10 @@ private slots:
         }
         QCOMPARE(dev->left_out(), 0);
         QCOMPARE(ctx().answers_over_declared, 0);
-        for (const QString& line : log_lines())
-            QVERIFY2(!line.contains(QStringLiteral("не удалось")), qPrintable(line));
+        const QStringList lines = log_lines();
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(!lines.at(i).contains(QStringLiteral("не удалось")),
+                     qPrintable(lines.mid(qMax(0, i - 12), 13).join('\n')));
     }
 
     // The answer walk ends with the report's 250 bytes, whatever its count and length bytes
