@@ -42,11 +42,11 @@ int link_context::answer_capacity() const {
 }
 
 link_context::queue_result link_context::queue(quint8 module, quint8 command, const quint8* payload,
-                                               quint8 length, int answer_size) {
+                                               quint8 length, int answer_size, bool one_shot) {
     const int need = 3 + qBound(0, answer_size, 252);
     if (need > answer_capacity())
         return answer_never_fits;
-    if (need > answer_left - held_for_others(module, command)) {
+    if (need > answer_left - (one_shot ? 0 : held_for_others(module, command))) {
         wait_for_room(module, command, need);
         return answer_waits;
     }

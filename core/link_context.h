@@ -67,8 +67,11 @@ struct link_context {
     //   answer_waits       no room for its answer in this packet: nothing queued, the caller asks
     //                      again later; the room is held for it in the following packets
     //   answer_never_fits  its answer exceeds even an empty answer packet on this link
+    // A one-shot request (a user's write or command, asked for once) may take the room held for a
+    // waiting request: that one only waits a packet more, while the user's would be lost.
     enum queue_result { queued, packet_full, answer_waits, answer_never_fits };
-    queue_result queue(quint8 module, quint8 command, const quint8* payload, quint8 length, int answer_size);
+    queue_result queue(quint8 module, quint8 command, const quint8* payload, quint8 length, int answer_size,
+                       bool one_shot = false);
     // Answer bytes (records included) still free in the answer packet being asked for.
     int answer_room() const { return answer_left; }
     // The link's answer packet less its count byte.

@@ -28,11 +28,12 @@ int largest_answer(const link_context* context) {
 
 namespace {
 link_context::queue_result queue_record(const QString& name, link_context* context, quint8 module,
-                                        quint8 command, const quint8* payload, quint8 length,
-                                        int answer_size) {
+                                        quint8 command, const quint8* payload, quint8 length, int answer_size,
+                                        bool one_shot = false) {
     if (!context)
         return link_context::packet_full;
-    const link_context::queue_result result = context->queue(module, command, payload, length, answer_size);
+    const link_context::queue_result result =
+        context->queue(module, command, payload, length, answer_size, one_shot);
     if (result == link_context::answer_never_fits && context->first_never_fits(module, command))
         log_named(name,
                   QStringLiteral(
@@ -52,7 +53,9 @@ bool queue(const QString& name, link_context* context, quint8 module, quint8 com
 bool queue_logged(const QString& name, link_context* context, quint8 module, quint8 command,
                   const quint8* payload, quint8 length, const QString& action, const QString& postponed,
                   int answer_size) {
-    switch (queue_record(name, context, module, command, payload, length, answer_size)) {
+    // A logged request with a one-byte verdict is a user's write or command, asked for once.
+    switch (queue_record(name, context, module, command, payload, length, answer_size,
+                         answer_size <= short_answer)) {
     case link_context::queued:
         log_named(name, action, 0);
         return true;
@@ -61,7 +64,8 @@ bool queue_logged(const QString& name, link_context* context, quint8 module, qui
         return false;
     case link_context::answer_waits:
         // A fetch is asked again by its owner and logged when it goes out; a write or a command
-        // (a one-byte verdict) is asked once, by the user, so its deferral must be seen.
+        // (a one-byte verdict) is asked once, by the user, so its deferral must be seen (the answer
+        // packet is full to its last byte).
         if (answer_size <= short_answer)
             log_named(name, postponed, 3);
         return false;

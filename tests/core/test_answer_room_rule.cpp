@@ -107,17 +107,30 @@ private slots:
         QCOMPARE(e.level, 0);
     }
 
-    // A command has nobody to ask for it again: when its verdict has no room it is postponed aloud.
-    void a_command_without_room_is_postponed_aloud() {
-        fresh_context f;
-        QCOMPARE(f.ask(1, 21, 240), link_context::queued);
-        QCOMPARE(f.ask(2, 7, 20), link_context::answer_waits); // holds its room from now on
-        f.context.start_request();
-        QCOMPARE(f.ask(1, 21, 240), link_context::answer_waits);
-        QCOMPARE(f.ask(3, 21, 228), link_context::queued); // 231 of the 231 not held
-        QVERIFY(!zrb_records::queue_logged(QStringLiteral("Модуль"), &f.context, 4, 30, nullptr, 0,
-                                           QStringLiteral("запрос..."), QStringLiteral("запрос отложен")));
+    // A command has nobody to ask for it again: it may take room held for a waiting fetch, and
+    // when the answer packet is full to the last byte it is postponed aloud.
+    void a_command_takes_held_room_or_is_postponed_aloud() {
+        const QString name = QStringLiteral("Модуль");
+        const QString action = QStringLiteral("запрос...");
+        const QString postponed = QStringLiteral("запрос отложен");
         event_log_entry e;
+        {
+            fresh_context f;
+            QCOMPARE(f.ask(1, 21, 240), link_context::queued);
+            QCOMPARE(f.ask(2, 7, 20), link_context::answer_waits); // holds its room from now on
+            f.context.start_request();
+            QCOMPARE(f.ask(3, 21, 225), link_context::queued);    // 228 of the 231 not held
+            QCOMPARE(f.ask(4, 3, 1), link_context::answer_waits); // a poll leaves the held room alone
+            QVERIFY(zrb_records::queue_logged(name, &f.context, 4, 30, nullptr, 0, action, postponed));
+            QVERIFY(event_log::instance().take(e));
+            QCOMPARE(e.text, QStringLiteral("Модуль:  запрос..."));
+            QCOMPARE(f.ask(2, 7, 20), link_context::answer_waits); // the fetch waits one packet more
+            f.context.start_request();
+            QCOMPARE(f.ask(2, 7, 20), link_context::queued);
+        }
+        fresh_context f;
+        QCOMPARE(f.ask(1, 21, 251), link_context::queued); // the answer packet full to its last byte
+        QVERIFY(!zrb_records::queue_logged(name, &f.context, 4, 30, nullptr, 0, action, postponed));
         QVERIFY(event_log::instance().take(e));
         QCOMPARE(e.text, QStringLiteral("Модуль:  запрос отложен"));
         QCOMPARE(e.level, 3);

@@ -665,6 +665,7 @@ private slots:
             }
         };
         window_fixture f;
+        f.answers_may_overflow = longer; // longer than asked for is what this row sends
         QVERIFY(f.connect_and_discover());
         const int n = control_number();
         auto* w = f.show_module_as<module_custom_zod72_03k_control_wnd>(quint8(n));
