@@ -206,10 +206,13 @@ void CZRB_module_base::log_fetch_failed() {
 }
 
 bool CZRB_module_base::parameters_ready() {
-    if (settings_needed == 0)
-        return true;
-    log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
-    return false;
+    return !write_refused(settings_needed != 0);
+}
+
+bool CZRB_module_base::write_refused(bool missing) {
+    if (missing)
+        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    return missing;
 }
 
 } // namespace __zrb_module

@@ -65,6 +65,9 @@ protected:
 
     // True while the parent module's tab is the shown one.
     bool is_shown() const;
+    // As the module's: with `missing` true, "необходимо дождаться получения всех параметров модуля"
+    // (level 3) and true.
+    bool write_refused(bool missing);
     // Appends a record for the parent module straight to the transmit packet, without logging.
     // `answer_size`: the answer the request may bring (see link_context::queue).
     bool queue(quint8 command, const quint8* payload = nullptr, quint8 length = 0,

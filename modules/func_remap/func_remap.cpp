@@ -360,10 +360,8 @@ void CZRB_func_remap::update_settings() {
 
 void CZRB_func_remap::apply_settings() {
     // Switching the module off clears settings_needed: only records read from the device count.
-    if (!inputs_read || !outputs_read || !bypasses_read) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!inputs_read || !outputs_read || !bypasses_read))
         return;
-    }
     if (!parameters_ready())
         return;
     if (block_fits()) {

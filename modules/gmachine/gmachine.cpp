@@ -130,10 +130,8 @@ void CZRB_gmachine::restart_parameters() {
 
 void CZRB_gmachine::set_settings(const quint8* block, quint8 length) {
     // Before the first answer 7 the block holds defaults, not the device's settings.
-    if (!settings_read) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!settings_read))
         return;
-    }
     CZRB_module_base::set_settings(block, length);
 }
 

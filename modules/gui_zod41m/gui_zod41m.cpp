@@ -349,10 +349,8 @@ void CZRB_gui_zod41m::take_chunk_read(const command_data& answer) {
 }
 
 void CZRB_gui_zod41m::apply_settings() {
-    if (settings_needed || !full_read) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(settings_needed || !full_read))
         return;
-    }
     if (writing()) {
         log(QStringLiteral("необходимо дождаться окончания выполнения предыдущей записи"), 3);
         return;

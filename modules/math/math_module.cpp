@@ -59,10 +59,8 @@ void CZRB_math::request_settings() {
 }
 
 void CZRB_math::apply_settings() {
-    if (!program_read) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!program_read))
         return;
-    }
     if (!parameters_ready())
         return;
     set_settings(block_bytes(program), sizeof program);

@@ -27,10 +27,8 @@ CZRB_positioner::CZRB_positioner(quint16 type_word, link_context* context, quint
 
 void CZRB_positioner::set_settings(const quint8* block, quint8 length) {
     // Switching off clears settings_needed: only a block read since the connection may go back.
-    if (!settings_read) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!settings_read))
         return;
-    }
     CZRB_module_base::set_settings(block, length);
 }
 

@@ -38,10 +38,8 @@ const QString& CZRB_sensor::output_function_name(quint8 code) {
 
 void CZRB_sensor::apply_axis_settings() {
     // Switching the module off clears settings_needed: only a block read from the device counts.
-    if (!axis_read) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!axis_read))
         return;
-    }
     if (!parameters_ready())
         return;
     set_settings(block_bytes(axis_settings), quint8(axis_settings_length(quint8(type_word >> 8))));

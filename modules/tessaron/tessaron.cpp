@@ -90,10 +90,8 @@ void CZRB_tessaron::process_answer(const command_data& a) {
 }
 
 void CZRB_tessaron::set_settings(const quint8* block, quint8 length) {
-    if (!settings_read) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!settings_read))
         return;
-    }
     CZRB_module_base::set_settings(block, length);
 }
 

@@ -182,10 +182,8 @@ QByteArray CZRB_virtual_io::settings_block() const {
 void CZRB_virtual_io::apply_settings() {
     // Counts unknown, or the block never read (the module went off before either came; switching it
     // off clears settings_needed): there is nothing of the device's to write back yet.
-    if (init_state != known || !block_read) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(init_state != known || !block_read))
         return;
-    }
     if (!parameters_ready())
         return;
     const QByteArray block = settings_block();

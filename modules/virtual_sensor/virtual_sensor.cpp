@@ -20,10 +20,8 @@ CZRB_virtual_sensor::CZRB_virtual_sensor(quint16 type_word, link_context* contex
 }
 
 void CZRB_virtual_sensor::apply_settings() {
-    if (!settings_read) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!settings_read))
         return;
-    }
     if (!parameters_ready())
         return;
     set_settings(block_bytes(settings), sizeof settings);

@@ -202,10 +202,8 @@ void CZRB_custom_zod72_03k::take_key_write_answer(const command_data& a) {
 void CZRB_custom_zod72_03k::save_all() {
     // Switching the module off clears the settings-needed flag: what was never read is refused
     // all the same.
-    if (settings_needed || read_parts != all_parts) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(settings_needed || read_parts != all_parts))
         return;
-    }
     for (int k = 0; k < key_count; ++k) {
         const QByteArray bytes = device_text::to_1251(key_names[k]);
         const int n = qMin(bytes.size(), int(zod72_03k_key_record::name_size));

@@ -113,10 +113,8 @@ void CZRB_zone::request_settings() {
 
 void CZRB_zone::apply_settings() {
     // Switching the module off clears settings_needed: only a table read from the device counts.
-    if (!table_read) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!table_read))
         return;
-    }
     if (!parameters_ready())
         return;
     // zone_count records (11 at most: a larger count is refused), never past the table.

@@ -44,10 +44,8 @@ void CZRB_sm_ethernet_modbus::process_answer(const command_data& answer) {
 }
 
 void CZRB_sm_ethernet_modbus::set_settings(const quint8* block, quint8 length) {
-    if (!settings_read) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!settings_read))
         return;
-    }
     CZRB_submodule_base::set_settings(block, length);
 }
 

@@ -47,10 +47,8 @@ void CZRB_sm_radio_sync::request_settings() {
 }
 
 void CZRB_sm_radio_sync::set_settings(const quint8* block, quint8 length) {
-    if (!settings_read) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!settings_read))
         return;
-    }
     CZRB_submodule_base::set_settings(block, length);
 }
 

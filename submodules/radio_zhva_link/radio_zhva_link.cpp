@@ -29,10 +29,8 @@ void CZRB_sm_radio_zhva_link::request_settings() {
 }
 
 void CZRB_sm_radio_zhva_link::set_settings(const quint8* block, quint8 length) {
-    if (!settings_read) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!settings_read))
         return;
-    }
     CZRB_submodule_base::set_settings(block, length);
 }
 

@@ -161,10 +161,8 @@ void CZRB_sm_rs485_modbus::stop_exchange() {
 }
 
 void CZRB_sm_rs485_modbus::set_settings(const quint8* block, quint8 length) {
-    if (!settings_read) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!settings_read))
         return;
-    }
     CZRB_submodule_base::set_settings(block, length);
 }
 

@@ -27,10 +27,8 @@ int CZRB_sm_sensor_biss_b::get_data_bits() {
 }
 
 void CZRB_sm_sensor_biss_b::set_settings(const quint8* block, quint8 length) {
-    if (!settings_read || settings_needed != 0) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!settings_read || settings_needed != 0))
         return;
-    }
     CZRB_submodule_base::set_settings(block, length);
 }
 

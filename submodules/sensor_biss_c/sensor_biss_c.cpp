@@ -18,10 +18,8 @@ CZRB_sm_sensor_biss_c::CZRB_sm_sensor_biss_c(quint16 type_word, link_context* co
 }
 
 void CZRB_sm_sensor_biss_c::set_settings(const quint8* block, quint8 length) {
-    if (!settings_read || settings_needed != 0) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!settings_read || settings_needed != 0))
         return;
-    }
     CZRB_submodule_base::set_settings(block, length);
 }
 

@@ -43,10 +43,8 @@ void CZRB_sm_sensor_inc::send_command(command c) {
 }
 
 void CZRB_sm_sensor_inc::set_settings(const quint8* block, quint8 length) {
-    if (!settings_read || settings_needed != 0) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!settings_read || settings_needed != 0))
         return;
-    }
     CZRB_submodule_base::set_settings(block, length);
 }
 

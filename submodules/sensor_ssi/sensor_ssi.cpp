@@ -53,10 +53,8 @@ void CZRB_sm_sensor_ssi::edit_data_start(int value) {
 }
 
 void CZRB_sm_sensor_ssi::set_settings(const quint8* block, quint8 length) {
-    if (!settings_read || settings_needed != 0) {
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
+    if (write_refused(!settings_read || settings_needed != 0))
         return;
-    }
     CZRB_submodule_base::set_settings(block, length);
 }
 
