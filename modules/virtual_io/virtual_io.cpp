@@ -16,7 +16,6 @@ using state_pacer = pacer<CZRB_virtual_io, 1>;
 constexpr quint8 parameters_command = 20;
 constexpr quint8 input_states_command = 21;
 constexpr quint8 output_states_command = 22;
-constexpr int fetch_wait_limit = 10;
 } // namespace
 
 CZRB_virtual_io::CZRB_virtual_io(quint16 type_word, link_context* context, quint8 module_number,
