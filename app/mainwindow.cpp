@@ -58,6 +58,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
                                .arg(QString::number(std::numeric_limits<qint32>::min()));
     counters->setFixedSize(counters->fontMetrics().horizontalAdvance(widest) + 2 * counters->margin() + 4,
                            counters->sizeHint().height());
+    // Every drawing of the label costs a pass of the window; counts are read well enough when
+    // they change five times a second.
+    ui->ConnectionStatus_TxtLb->set_frame_interval(200);
 
     ui->Connection_UsbSel_RdBtn->setChecked(true);
     on_Connection_UsbSel_RdBtn_clicked();

@@ -1,9 +1,13 @@
 #include "app/paced_label.h"
 
+#include "core/ui/frame_pacer.h"
+
 #include <QTimerEvent>
 
 paced_label::paced_label(QWidget* parent) : QLabel(parent) {
     setAutoFillBackground(true);
+    // Counts, never markup: a change of text need not be looked at for it.
+    setTextFormat(Qt::PlainText);
 }
 
 void paced_label::set_text(const QString& new_text) {
@@ -35,7 +39,8 @@ void paced_label::timerEvent(QTimerEvent* event) {
         return;
     }
     frame_timer.stop();
-    update();
+    // In the same pass as the other fast displays: the window draws once for all of them.
+    frame_pacer::draw_with_next_frame(this);
 }
 
 void paced_label::paintEvent(QPaintEvent* event) {

@@ -6,7 +6,8 @@
 
 // A label whose text changes on every poll tick, far more often than anyone can read it. The
 // text is taken at once (text() always tells the latest), but the label draws itself at most
-// once per frame interval, 40 ms (25 frames a second) unless set otherwise, with the latest text.
+// once per frame interval, 40 ms (25 frames a second) unless set otherwise, with the latest text,
+// and then with the next frame of the other fast displays (one window pass for all of them).
 // It fills its own background, so drawing it never makes its parent draw beneath it.
 class paced_label : public QLabel {
     Q_OBJECT

@@ -75,11 +75,19 @@ frame_pacer* frame_pacer::of(QWidget* widget) {
     return pacer ? pacer : new frame_pacer(widget);
 }
 
+frame_pacer* frame_pacer::of_display(QWidget* display) {
+    // A display that does not fill its background makes the widgets beneath it draw with it on
+    // every frame (the whole tab, for an LCD on a page).
+    if (!display->autoFillBackground())
+        display->setAutoFillBackground(true);
+    return of(display);
+}
+
 void frame_pacer::lcd(QLCDNumber* display, const QString& text, int digits) {
     // Too few digits would show only the text's tail.
     const int wanted =
         digits < 0 ? qMax(display->digitCount(), int(text.size())) : qMax(digits, int(text.size()));
-    of(display)->change(QString::number(wanted) + QLatin1Char(':') + text, [&] {
+    of_display(display)->change(QString::number(wanted) + QLatin1Char(':') + text, [&] {
         if (display->digitCount() != wanted)
             display->setDigitCount(wanted);
         display->display(text);
@@ -87,16 +95,31 @@ void frame_pacer::lcd(QLCDNumber* display, const QString& text, int digits) {
 }
 
 void frame_pacer::lcd(QLCDNumber* display, int value) {
-    of(display)->change(QString::number(value), [&] { display->display(value); });
+    of_display(display)->change(QString::number(value), [&] { display->display(value); });
 }
 
 void frame_pacer::label(QLabel* label, const QString& text) {
     // The label itself tells what it shows.
     if (label->text() == text)
         return;
-    frame_pacer* pacer = of(label);
+    frame_pacer* pacer = of_display(label);
     pacer->has_key = false;
     pacer->change(text, [&] { label->setText(text); });
+}
+
+void frame_pacer::fix_label_size(QLabel* label, const QStringList& texts) {
+    const QString kept = label->text();
+    QSize size;
+    for (const QString& text : texts) {
+        label->setText(text);
+        size = size.expandedTo(label->sizeHint());
+    }
+    label->setText(kept);
+    label->setFixedSize(size);
+}
+
+void frame_pacer::draw_with_next_frame(QWidget* widget) {
+    frame_clock::instance().request(widget);
 }
 
 bool frame_pacer::frame_due() const {

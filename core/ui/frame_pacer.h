@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 class QLCDNumber;
 class QLabel;
@@ -35,6 +38,12 @@ public:
     static void lcd(QLCDNumber* display, int value);
     // A label's text (whoever else sets it).
     static void label(QLabel* label, const QString& text);
+    // Gives a label whose text changes often the size of the widest of `texts`, fixed, so that a
+    // change of its text makes its window lay itself out again no more.
+    static void fix_label_size(QLabel* label, const QStringList& texts);
+    // Draws the widget with the next frame (a widget that paces its changes itself, so that it
+    // draws in the same pass as the others).
+    static void draw_with_next_frame(QWidget* widget);
 
     // Runs `apply` (which changes the widget and would draw it at once) when `key` differs from
     // the last one given; the widget is drawn with the next frame. Every change of the widget's
@@ -44,6 +53,12 @@ public:
             return;
         shown_key = key;
         has_key = true;
+        draw_later(std::forward<Apply>(apply));
+    }
+
+    // Runs `apply` at once, the widget is drawn with the next frame (the caller knows that the
+    // value changed).
+    template <class Apply> void draw_later(Apply&& apply) {
         const bool held = hold_updates();
         apply();
         release_updates(held);
@@ -60,6 +75,8 @@ protected:
 
 private:
     explicit frame_pacer(QWidget* widget);
+    // The pacer of a display the kit fills: it draws its own background.
+    static frame_pacer* of_display(QWidget* display);
     bool hold_updates();
     void release_updates(bool held);
     void request_frame();

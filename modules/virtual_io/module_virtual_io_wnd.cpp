@@ -33,6 +33,10 @@ module_virtual_io_wnd::module_virtual_io_wnd(QWidget* parent, quint16 type_word,
     header = on_off_header(
         ui->VirtualIO_State_Txt, ui->VirtualIO_StateChange_Btn,
         {ui->VirtualIO_GroupFieldName_GpBx, ui->VirtualIO_SettingsSet_Btn, ui->VirtualIO_SettingsUpd_Btn});
+    // The states change on every answer; labels of one size make no layout pass of the tab.
+    const QVector<QLabel*> labels = status_labels();
+    for (int i = 0; i < labels.size(); ++i)
+        frame_pacer::fix_label_size(labels[i], {status_text(i, 0), status_text(i, ~0u)});
 }
 
 module_virtual_io_wnd::~module_virtual_io_wnd() {
@@ -307,16 +311,21 @@ void module_virtual_io_wnd::show_outputs_page() {
 void module_virtual_io_wnd::show_status_page() {
     // The states follow the device on every answer; the labels are drawn at a pace a person can read.
     ui->VirtualIO_GroupFieldName_GpBx->setTitle(QStringLiteral("Состояние"));
-    frame_pacer::label(ui->VirtualIO_Status_SelfInputs_Txt,
-                       QStringLiteral("Входы1: \t\t\t%1").arg(binary32(input_states[0])));
-    frame_pacer::label(ui->VirtualIO_Status_ExtInputs_Txt,
-                       QStringLiteral("Входы2: \t\t\t%1").arg(binary32(input_states[1])));
-    frame_pacer::label(ui->VirtualIO_Status_LogInputs_Txt,
-                       QStringLiteral("Логические входы: \t%1").arg(binary32(input_states[2])));
-    frame_pacer::label(ui->VirtualIO_Status_SelfOutputs_Txt,
-                       QStringLiteral("Выходы1: \t\t%1").arg(binary32(output_states[0])));
-    frame_pacer::label(ui->VirtualIO_Status_ExtOutputs_Txt,
-                       QStringLiteral("Выходы2: \t\t%1").arg(binary32(output_states[1])));
-    frame_pacer::label(ui->VirtualIO_Status_LogOutputs_Txt,
-                       QStringLiteral("Логические выходы: \t%1").arg(binary32(output_states[2])));
+    const quint32 states[] = {input_states[0],  input_states[1],  input_states[2],
+                              output_states[0], output_states[1], output_states[2]};
+    const QVector<QLabel*> labels = status_labels();
+    for (int i = 0; i < labels.size(); ++i)
+        frame_pacer::label(labels[i], status_text(i, states[i]));
+}
+
+QVector<QLabel*> module_virtual_io_wnd::status_labels() const {
+    return {ui->VirtualIO_Status_SelfInputs_Txt, ui->VirtualIO_Status_ExtInputs_Txt,
+            ui->VirtualIO_Status_LogInputs_Txt,  ui->VirtualIO_Status_SelfOutputs_Txt,
+            ui->VirtualIO_Status_ExtOutputs_Txt, ui->VirtualIO_Status_LogOutputs_Txt};
+}
+
+QString module_virtual_io_wnd::status_text(int row, quint32 state) {
+    static const char* const names[] = {"Входы1: \t\t\t", "Входы2: \t\t\t", "Логические входы: \t",
+                                        "Выходы1: \t\t",  "Выходы2: \t\t",  "Логические выходы: \t"};
+    return QString::fromUtf8(names[row]) + binary32(state);
 }

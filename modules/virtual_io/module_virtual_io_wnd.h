@@ -3,7 +3,10 @@
 #include "core/ui/on_off_header.h"
 #include "modules/virtual_io/virtual_io.h"
 
+#include <QVector>
 #include <QWidget>
+
+class QLabel;
 
 namespace Ui {
 class module_virtual_io_wnd;
@@ -65,6 +68,8 @@ private:
     void show_inputs_page();
     void show_outputs_page();
     void show_status_page();
+    QVector<QLabel*> status_labels() const;
+    static QString status_text(int row, quint32 state);
 
     Ui::module_virtual_io_wnd* ui;
     on_off_header header;

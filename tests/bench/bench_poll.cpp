@@ -499,6 +499,8 @@ int main(int argc, char* argv[]) {
         if (std::strcmp(argv[i], "--floor") == 0)
             return run_floor(argc, argv);
 
+    // The pictures the panels draw, as the program loads them.
+    Q_INIT_RESOURCE(zrb_demo);
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -1,8 +1,10 @@
 // The front panels of both GUI modules in the real main window over TCP against the simulated
 // indicators: the mirrored screen against the device's, the pace of the screen requests, the
 // zod41m keys, opening, raising and closing a panel, and a window deleted with its panel open.
+#include "core/ui/frame_pacer.h"
 #include "modules/gui_zod41m/module_gui_zod41m_wnd.h"
 #include "modules/gui_zod72_03/module_gui_zod72_03_wnd.h"
+#include "panels/front_panels/screen_view.h"
 #include "panels/front_panels/zod41_front_panel.h"
 #include "panels/front_panels/zod72_03_front_panel.h"
 #include "tests/harness/window_fixture.h"
@@ -114,6 +116,7 @@ private slots:
     void zod72_03_answers();
     void open_raise_close();
     void window_deleted_with_its_panel_open();
+    void screen_drawn_at_a_readable_pace();
 };
 
 void test_front_panels::zod41m_panel_mirrors_the_device() {
@@ -392,6 +395,44 @@ void test_front_panels::window_deleted_with_its_panel_open() {
         QVERIFY(open);
     }
     QVERIFY(open.isNull());
+}
+
+// A mirror that changes faster than anyone reads: the screen holds every picture at once, and is
+// drawn at most once per frame of the fast displays.
+void test_front_panels::screen_drawn_at_a_readable_pace() {
+    zod41_front_panel panel(nullptr);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    auto* label = panel.findChild<QLabel*>("Screen_Lb");
+    QTest::qWait(100);
+    struct counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } drawn;
+    label->installEventFilter(&drawn);
+    QElapsedTimer span;
+    span.start();
+    int pictures = 0;
+    QImage last;
+    while (span.elapsed() < 400) {
+        last = blank_screen(128, 32);
+        last.setPixel(pictures % 128, 5, qRgb(0, 255, 0));
+        panel.set_screen(last);
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).toImage().pixel(5 * (pictures % 128) + 2, 5 * 5 + 2),
+                 qRgb(0, 255, 0));
+        ++pictures;
+        QTest::qWait(5);
+    }
+    const qint64 ms = span.elapsed();
+    QTest::qWait(3 * frame_pacer::frame_ms);
+    QVERIFY(pictures > 40);
+    QVERIFY2(
+        drawn.paints >= 3 && drawn.paints <= ms / frame_pacer::frame_ms + 2,
+        qPrintable(
+            QStringLiteral("%1 paints for %2 pictures in %3 ms").arg(drawn.paints).arg(pictures).arg(ms)));
 }
 
 QTEST_MAIN(test_front_panels)

@@ -34,8 +34,8 @@ class test_kit_windows : public QObject {
 
 private slots:
     // Values set every 10 ms in a shown window: each display is drawn at most once per 40 ms, the
-    // displays changed together are drawn in one pass of the window, the last value is drawn, and
-    // an equal value draws nothing.
+    // displays changed together are drawn in one pass of the window, the last value is drawn, an
+    // equal value draws nothing, and the window beneath the displays is not drawn with them.
     void paced_displays() {
         QWidget window;
         window.resize(300, 80);
@@ -78,7 +78,7 @@ private slots:
             value > 20 && frames >= 3 && frames <= ms / frame_pacer::frame_ms + 3,
             qPrintable(QStringLiteral("%1 frames for %2 values in %3 ms").arg(frames).arg(value).arg(ms)));
         QVERIFY(qAbs(label_pacer->frames() - frames) <= 1);
-        QVERIFY2(beneath.paints <= frames + 1, qPrintable(QString::number(beneath.paints)));
+        QCOMPARE(beneath.paints, 0);
 
         frame_pacer::lcd(lcd, QString::number(value));
         frame_pacer::label(label, QStringLiteral("Значение: %1").arg(value));

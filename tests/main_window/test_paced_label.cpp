@@ -2,7 +2,9 @@
 // the latest text, and drawing it does not draw the window beneath it.
 #include "app/mainwindow.h"
 #include "app/paced_label.h"
+#include "core/ui/frame_pacer.h"
 
+#include <QLCDNumber>
 #include <QtTest>
 
 #include <memory>
@@ -80,6 +82,44 @@ private slots:
         const int frames = label->frames();
         label->resize(220, 24);
         QTRY_VERIFY(label->frames() > frames);
+    }
+
+    // With another fast display on the window, the label draws in the display's frames: the
+    // window makes one pass for both.
+    void drawn_in_the_frames_of_the_other_displays() {
+        auto* lcd = new QLCDNumber(6, parent.get());
+        lcd->setGeometry(220, 10, 70, 40);
+        lcd->show();
+        label->set_frame_interval(50); // its own pace, out of step with the frames
+        QTest::qWait(100);
+        struct counter : QObject {
+            int passes = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                passes += e->type() == QEvent::UpdateRequest;
+                return false;
+            }
+        } window_passes;
+        parent->installEventFilter(&window_passes);
+        const int label_frames = label->frames();
+        int value = 0;
+        QTimer changes;
+        connect(&changes, &QTimer::timeout, [&] {
+            ++value;
+            frame_pacer::lcd(lcd, value);
+            label->set_text(QStringLiteral("Пакетов всего: %1").arg(value));
+        });
+        changes.start(10);
+        QTest::qWait(600);
+        changes.stop();
+        QTest::qWait(3 * frame_pacer::frame_ms);
+        const int lcd_frames = frame_pacer::of(lcd)->frames();
+        QVERIFY(lcd_frames >= 3 && label->frames() - label_frames >= 3);
+        QVERIFY2(window_passes.passes <= lcd_frames + 1,
+                 qPrintable(QStringLiteral("%1 passes, %2 display frames, %3 label frames")
+                                .arg(window_passes.passes)
+                                .arg(lcd_frames)
+                                .arg(label->frames() - label_frames)));
+        QCOMPARE(label->text(), QStringLiteral("Пакетов всего: %1").arg(value));
     }
 
     void the_main_windows_counters_label() {

@@ -478,6 +478,44 @@ private slots:
             QCOMPARE(get<QLabel>(e.first)->text(), e.second);
     }
 
+    // The states change on every answer: the labels keep their size (no layout pass of the tab)
+    // and show every state whole.
+    void status_changes_lay_out_nothing() {
+        QVERIFY(start(device_profile::demo()));
+        auto states = std::make_shared<fixed_states>();
+        states->inputs = QByteArray(16, '\0');
+        states->outputs = QByteArray(12, '\0');
+        f->device().set_behaviour(4, states);
+        f->main_window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f->main_window()));
+        f->tick(3);
+        QTest::qWait(100);
+        struct counter : QObject {
+            int layouts = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                layouts += e->type() == QEvent::LayoutRequest;
+                return false;
+            }
+        } passes;
+        for (QWidget* p = w; p; p = p->parentWidget())
+            p->installEventFilter(&passes);
+        for (const char fill : {'\xff', '\x01', '\x80', '\0'}) {
+            states->inputs.fill(fill);
+            states->outputs.fill(fill);
+            f->tick(3);
+            QTest::qWait(50);
+        }
+        QCOMPARE(passes.layouts, 0);
+        states->inputs.fill('\xff');
+        states->outputs.fill('\xff');
+        f->tick(3);
+        for (QLabel* label :
+             w->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^VirtualIO_Status_")))) {
+            QVERIFY(label->text().endsWith(QString(32, QLatin1Char('1'))));
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
+        }
+    }
+
     void codes_without_an_item_go_back_unchanged_and_the_divider_is_limited() {
         QByteArray block = default_block(2, 1, 3);
         block[32 + 4] = 7;          // operation of logical input 1
