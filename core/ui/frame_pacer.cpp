@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QPointer>
@@ -76,11 +77,18 @@ frame_pacer* frame_pacer::of(QWidget* widget) {
 }
 
 frame_pacer* frame_pacer::of_display(QWidget* display) {
+    frame_pacer* pacer = display->findChild<frame_pacer*>(QString(), Qt::FindDirectChildrenOnly);
+    if (pacer)
+        return pacer;
     // A display that does not fill its background makes the widgets beneath it draw with it on
-    // every frame (the whole tab, for an LCD on a page).
-    if (!display->autoFillBackground())
+    // every frame (the whole tab, for an LCD on a page). The fill is the window's colour, so a
+    // display on a group box's panel, drawn in a shade of its own, stays see-through.
+    bool on_panel = false;
+    for (QWidget* w = display->parentWidget(); w && !w->isWindow() && !on_panel; w = w->parentWidget())
+        on_panel = qobject_cast<QGroupBox*>(w) != nullptr;
+    if (!on_panel)
         display->setAutoFillBackground(true);
-    return of(display);
+    return new frame_pacer(display);
 }
 
 void frame_pacer::lcd(QLCDNumber* display, const QString& text, int digits) {
