@@ -4,9 +4,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QGroupBox>
+#include <QImage>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
 #include <QTimerEvent>
 #include <QVector>
@@ -53,8 +54,11 @@ protected:
         due.clear();
         // All in one pass: the window draws once for every widget changed.
         for (const QPointer<QWidget>& w : drawn)
-            if (w)
+            if (w) {
+                if (auto* pacer = w->findChild<frame_pacer*>(QString(), Qt::FindDirectChildrenOnly))
+                    pacer->before_frame();
                 w->update();
+            }
     }
 
 private:
@@ -64,6 +68,38 @@ private:
     QElapsedTimer last_frame;
     QVector<QPointer<QWidget>> due;
 };
+
+// The colour of what lies beneath `display` when it is one colour there: the widgets under it
+// drawn as Qt draws them for a see-through display (from the nearest one that fills its background,
+// or the window, down to the display's parent), without their children. Invalid where they draw
+// more than one colour there (a group box's title, a frame's edge, a picture) or the display is
+// not laid out yet: the display then stays see-through.
+QColor colour_beneath(QWidget* display) {
+    QVector<QWidget*> beneath;
+    for (QWidget* w = display->parentWidget(); w; w = w->parentWidget()) {
+        beneath.prepend(w);
+        if (w->isWindow() || w->autoFillBackground())
+            break;
+    }
+    if (beneath.isEmpty() || display->size().isEmpty())
+        return QColor();
+    QImage image(display->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QWidget::RenderFlags flags = QWidget::DrawWindowBackground;
+    for (QWidget* w : beneath) {
+        const QRect area(display->mapTo(w, QPoint(0, 0)), display->size());
+        if (!w->rect().contains(area))
+            return QColor();
+        w->render(&image, QPoint(), QRegion(area), flags);
+        flags = QWidget::RenderFlags();
+    }
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return QColor();
+    return qAlpha(first) == 255 ? QColor(first) : QColor();
+}
 
 } // namespace
 
@@ -80,15 +116,27 @@ frame_pacer* frame_pacer::of_display(QWidget* display) {
     frame_pacer* pacer = display->findChild<frame_pacer*>(QString(), Qt::FindDirectChildrenOnly);
     if (pacer)
         return pacer;
+    pacer = new frame_pacer(display);
+    // Decided with its first frame, once the display is laid out and shown.
+    pacer->fill_open = true;
+    return pacer;
+}
+
+void frame_pacer::before_frame() {
+    if (!fill_open || !widget->isVisible())
+        return;
+    fill_open = false;
     // A display that does not fill its background makes the widgets beneath it draw with it on
-    // every frame (the whole tab, for an LCD on a page). The fill is the window's colour, so a
-    // display on a group box's panel, drawn in a shade of its own, stays see-through.
-    bool on_panel = false;
-    for (QWidget* w = display->parentWidget(); w && !w->isWindow() && !on_panel; w = w->parentWidget())
-        on_panel = qobject_cast<QGroupBox*>(w) != nullptr;
-    if (!on_panel)
-        display->setAutoFillBackground(true);
-    return new frame_pacer(display);
+    // every frame (the whole tab, for an LCD on a page). It fills with the colour it sits on.
+    const QColor colour = colour_beneath(widget);
+    if (!colour.isValid())
+        return;
+    if (colour != widget->palette().color(widget->backgroundRole())) {
+        QPalette palette = widget->palette();
+        palette.setColor(widget->backgroundRole(), colour);
+        widget->setPalette(palette);
+    }
+    widget->setAutoFillBackground(true);
 }
 
 void frame_pacer::lcd(QLCDNumber* display, const QString& text, int digits) {

@@ -70,6 +70,9 @@ public:
     // True while a change waits for its frame.
     bool frame_due() const;
 
+    // Called by the frame clock just before the widget is drawn.
+    void before_frame();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -84,5 +87,6 @@ private:
     QWidget* const widget;
     QString shown_key;
     bool has_key = false;
+    bool fill_open = false; // a display whose fill is still to be decided
     int drawn = 0;
 };

@@ -8,6 +8,7 @@
 #include "core/ui/write_back.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,17 +36,27 @@ class test_kit_windows : public QObject {
 private slots:
     // Values set every 10 ms in a shown window: each display is drawn at most once per 40 ms, the
     // displays changed together are drawn in one pass of the window, the last value is drawn, an
-    // equal value draws nothing, and the window beneath the displays is not drawn with them.
+    // equal value draws nothing, and what lies beneath the displays (the window, a group box's
+    // panel) is not drawn with them: they fill their background with its colour.
     void paced_displays() {
         QWidget window;
-        window.resize(300, 80);
-        auto* lcd = new QLCDNumber(6, &window);
-        lcd->setGeometry(5, 5, 150, 40);
+        window.resize(300, 130);
+        auto* panel = new QGroupBox(QStringLiteral("Каналы"), &window);
+        panel->setGeometry(0, 0, 200, 90);
+        auto* lcd = new QLCDNumber(6, panel);
+        lcd->setGeometry(10, 36, 150, 40); // within the panel, clear of its title and edges
         auto* label = new QLabel(&window);
-        label->setGeometry(5, 50, 200, 20);
+        label->setGeometry(5, 100, 200, 20);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(50);
+        const QImage shown = window.grab().toImage();
+        frame_pacer::lcd(lcd, QStringLiteral("0"));
+        frame_pacer::label(label, QStringLiteral("Значение: 0"));
+        QTRY_VERIFY(lcd->autoFillBackground() && label->autoFillBackground());
+        QCOMPARE(lcd->palette().color(lcd->backgroundRole()), shown.pixelColor(185, 60));
+        QCOMPARE(label->palette().color(label->backgroundRole()), shown.pixelColor(250, 110));
+        QTest::qWait(3 * frame_pacer::frame_ms);
         struct counter : QObject {
             int paints = 0;
             bool eventFilter(QObject*, QEvent* e) override {
@@ -54,6 +65,7 @@ private slots:
             }
         } beneath;
         window.installEventFilter(&beneath);
+        panel->installEventFilter(&beneath);
 
         int value = 0;
         QTimer changes;
