@@ -7,6 +7,7 @@
 #include "panels/front_panels/screen_view.h"
 #include "panels/front_panels/zod41_front_panel.h"
 #include "panels/front_panels/zod72_03_front_panel.h"
+#include "tests/harness/event_count.h"
 #include "tests/harness/window_fixture.h"
 #include "tests/sim/modules/gui_zod41m.h"
 
@@ -405,14 +406,8 @@ void test_front_panels::screen_drawn_at_a_readable_pace() {
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     auto* label = panel.findChild<QLabel*>("Screen_Lb");
     QTest::qWait(100);
-    struct counter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            paints += e->type() == QEvent::Paint;
-            return false;
-        }
-    } drawn;
-    label->installEventFilter(&drawn);
+    zrb_test::event_count drawn(QEvent::Paint);
+    drawn.watch(label);
     QElapsedTimer span;
     span.start();
     int pictures = 0;
@@ -430,9 +425,9 @@ void test_front_panels::screen_drawn_at_a_readable_pace() {
     QTest::qWait(3 * frame_pacer::frame_ms);
     QVERIFY(pictures > 40);
     QVERIFY2(
-        drawn.paints >= 3 && drawn.paints <= ms / frame_pacer::frame_ms + 2,
+        drawn.count >= 3 && drawn.count <= ms / frame_pacer::frame_ms + 2,
         qPrintable(
-            QStringLiteral("%1 paints for %2 pictures in %3 ms").arg(drawn.paints).arg(pictures).arg(ms)));
+            QStringLiteral("%1 paints for %2 pictures in %3 ms").arg(drawn.count).arg(pictures).arg(ms)));
 }
 
 QTEST_MAIN(test_front_panels)

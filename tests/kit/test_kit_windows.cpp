@@ -6,6 +6,7 @@
 #include "core/ui/on_off_header.h"
 #include "core/ui/submodule_pages.h"
 #include "core/ui/write_back.h"
+#include "tests/harness/event_count.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -57,15 +58,9 @@ private slots:
         QCOMPARE(lcd->palette().color(lcd->backgroundRole()), shown.pixelColor(185, 60));
         QCOMPARE(label->palette().color(label->backgroundRole()), shown.pixelColor(250, 110));
         QTest::qWait(3 * frame_pacer::frame_ms);
-        struct counter : QObject {
-            int paints = 0;
-            bool eventFilter(QObject*, QEvent* e) override {
-                paints += e->type() == QEvent::Paint;
-                return false;
-            }
-        } beneath;
-        window.installEventFilter(&beneath);
-        panel->installEventFilter(&beneath);
+        zrb_test::event_count beneath(QEvent::Paint);
+        beneath.watch(&window);
+        beneath.watch(panel);
 
         int value = 0;
         QTimer changes;
@@ -90,7 +85,7 @@ private slots:
             value > 20 && frames >= 3 && frames <= ms / frame_pacer::frame_ms + 3,
             qPrintable(QStringLiteral("%1 frames for %2 values in %3 ms").arg(frames).arg(value).arg(ms)));
         QVERIFY(qAbs(label_pacer->frames() - frames) <= 1);
-        QCOMPARE(beneath.paints, 0);
+        QCOMPARE(beneath.count, 0);
 
         frame_pacer::lcd(lcd, QString::number(value));
         frame_pacer::label(label, QStringLiteral("Значение: %1").arg(value));

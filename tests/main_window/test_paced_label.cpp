@@ -3,26 +3,12 @@
 #include "app/mainwindow.h"
 #include "app/paced_label.h"
 #include "core/ui/frame_pacer.h"
+#include "tests/harness/event_count.h"
 
 #include <QLCDNumber>
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-// Counts the paint events of a widget.
-class paint_counter : public QObject {
-public:
-    explicit paint_counter(QWidget* w) { w->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        paints += e->type() == QEvent::Paint;
-        return false;
-    }
-};
-} // namespace
 
 class test_paced_label : public QObject {
     Q_OBJECT
@@ -44,7 +30,8 @@ private slots:
     void cleanup() { parent.reset(); }
 
     void changes_within_a_frame_draw_once_with_the_latest_text() {
-        paint_counter beneath(parent.get());
+        zrb_test::event_count beneath(QEvent::Paint);
+        beneath.watch(parent.get());
         label->set_frame_interval(60 * 1000); // no frame comes due during the changes
         QCoreApplication::processEvents();
         const int frames = label->frames();
@@ -60,7 +47,7 @@ private slots:
         QTRY_COMPARE(label->frames(), frames + 1);
         QTest::qWait(50);
         QCOMPARE(label->frames(), frames + 1);
-        QCOMPARE(beneath.paints, 0);
+        QCOMPARE(beneath.count, 0);
         QImage shown = label->grab().toImage();
         paced_label reference;
         reference.setText(QStringLiteral("Пакетов всего: 100"));
@@ -92,14 +79,8 @@ private slots:
         lcd->show();
         label->set_frame_interval(50); // its own pace, out of step with the frames
         QTest::qWait(100);
-        struct counter : QObject {
-            int passes = 0;
-            bool eventFilter(QObject*, QEvent* e) override {
-                passes += e->type() == QEvent::UpdateRequest;
-                return false;
-            }
-        } window_passes;
-        parent->installEventFilter(&window_passes);
+        zrb_test::event_count window_passes(QEvent::UpdateRequest);
+        window_passes.watch(parent.get());
         const int label_frames = label->frames();
         int value = 0;
         QTimer changes;
@@ -114,9 +95,9 @@ private slots:
         QTest::qWait(3 * frame_pacer::frame_ms);
         const int lcd_frames = frame_pacer::of(lcd)->frames();
         QVERIFY(lcd_frames >= 3 && label->frames() - label_frames >= 3);
-        QVERIFY2(window_passes.passes <= lcd_frames + 1,
+        QVERIFY2(window_passes.count <= lcd_frames + 1,
                  qPrintable(QStringLiteral("%1 passes, %2 display frames, %3 label frames")
-                                .arg(window_passes.passes)
+                                .arg(window_passes.count)
                                 .arg(lcd_frames)
                                 .arg(label->frames() - label_frames)));
         QCOMPARE(label->text(), QStringLiteral("Пакетов всего: %1").arg(value));

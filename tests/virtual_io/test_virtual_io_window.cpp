@@ -2,6 +2,7 @@
 // block both ways, the fetch as the device sees it, the selection rules, the status words and the
 // buttons' refusals.
 #include "modules/virtual_io/module_virtual_io_wnd.h"
+#include "tests/harness/event_count.h"
 #include "tests/harness/window_fixture.h"
 #include "tests/sim/sim_behaviour.h"
 
@@ -490,22 +491,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f->main_window()));
         f->tick(3);
         QTest::qWait(100);
-        struct counter : QObject {
-            int layouts = 0;
-            bool eventFilter(QObject*, QEvent* e) override {
-                layouts += e->type() == QEvent::LayoutRequest;
-                return false;
-            }
-        } passes;
+        zrb_test::event_count passes(QEvent::LayoutRequest);
         for (QWidget* p = w; p; p = p->parentWidget())
-            p->installEventFilter(&passes);
+            passes.watch(p);
         for (const char fill : {'\xff', '\x01', '\x80', '\0'}) {
             states->inputs.fill(fill);
             states->outputs.fill(fill);
             f->tick(3);
             QTest::qWait(50);
         }
-        QCOMPARE(passes.layouts, 0);
+        QCOMPARE(passes.count, 0);
         states->inputs.fill('\xff');
         states->outputs.fill('\xff');
         f->tick(3);
