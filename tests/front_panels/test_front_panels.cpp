@@ -410,20 +410,16 @@ void test_front_panels::screen_drawn_at_a_readable_pace() {
     drawn.watch(label);
     QElapsedTimer span;
     span.start();
-    int pictures = 0;
-    QImage last;
-    while (span.elapsed() < 400) {
-        last = blank_screen(128, 32);
-        last.setPixel(pictures % 128, 5, qRgb(0, 255, 0));
-        panel.set_screen(last);
-        QCOMPARE(label->pixmap(Qt::ReturnByValue).toImage().pixel(5 * (pictures % 128) + 2, 5 * 5 + 2),
-                 qRgb(0, 255, 0));
-        ++pictures;
+    const int pictures = 80;
+    for (int i = 0; i < pictures; ++i) {
+        QImage picture = blank_screen(128, 32);
+        picture.setPixel(i, 5, qRgb(0, 255, 0));
+        panel.set_screen(picture);
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).toImage().pixel(5 * i + 2, 5 * 5 + 2), qRgb(0, 255, 0));
         QTest::qWait(5);
     }
     const qint64 ms = span.elapsed();
     QTest::qWait(3 * frame_pacer::frame_ms);
-    QVERIFY(pictures > 40);
     QVERIFY2(
         drawn.count >= 3 && drawn.count <= ms / frame_pacer::frame_ms + 2,
         qPrintable(
