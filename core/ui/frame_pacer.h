@@ -21,7 +21,9 @@ class QWidget;
 //   frame_pacer::label(ui->Status_Txt, text);
 //   frame_pacer::of(widget)->change(key, [&] { ... });   // key: what the widget is to show
 //
-// The pacer is a child of its widget, made on first use, and goes with it.
+// An LCD or label set through lcd() or label() fills its background, from its first frame, with
+// the colour it sits on (where that is one colour), so that the widgets beneath it are not drawn
+// with it. The pacer is a child of its widget, made on first use, and goes with it.
 class frame_pacer : public QObject {
     Q_OBJECT
 
