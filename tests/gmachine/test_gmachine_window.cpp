@@ -485,10 +485,7 @@ private slots:
     // tick and this tab's own status rotation: every answer has its room.
     void largest_directory_beside_an_every_tick_poll() {
         const device_profile demo = device_profile::demo();
-        int stand = -1;
-        for (int i = 0; i < demo.modules.size(); ++i)
-            if (demo.modules.at(i).custom_id == 3)
-                stand = i;
+        const int stand = demo.custom_module(3);
         QVERIFY(stand >= 0);
         // 32 pages: one for each of the 29 programs (most of them empty) and the directory's.
         QVERIFY(open(profile_with(8192, 256, 29), true, stand));

@@ -403,10 +403,7 @@ void test_gui_zod41m_window::set_refused_before_a_whole_read() {
 void test_gui_zod41m_window::screen_chunks_beside_an_every_tick_poll() {
     device_profile p = indicator();
     const device_profile demo = device_profile::demo();
-    int stand = -1;
-    for (int i = 0; i < demo.modules.size(); ++i)
-        if (demo.modules.at(i).custom_id == 3)
-            stand = i;
+    const int stand = demo.custom_module(3);
     QVERIFY(stand >= 0);
     p.modules.append(demo.modules.at(stand));
     const int stand_number = p.modules.size() - 1;

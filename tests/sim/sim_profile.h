@@ -63,6 +63,8 @@ struct device_profile {
     static bool load(const QString& path, device_profile& out, QString* error = nullptr);
     // The shipped demo device (profiles/demo.json, compiled in).
     static device_profile demo();
+    // The number of the first customer-specific module (type 13) with this custom id, or -1.
+    int custom_module(quint32 custom_id) const;
 };
 
 } // namespace zrb_sim

@@ -25,10 +25,7 @@ using zrb_test::window_fixture;
 namespace {
 
 int tessaron_number(const device_profile& p) {
-    for (int i = 0; i < p.modules.size(); ++i)
-        if (p.modules.at(i).type_code() == 13 && p.modules.at(i).custom_id == 1)
-            return i;
-    return -1;
+    return p.custom_module(1);
 }
 
 // max skew 100, spare 11 22, emergency 10000, max 20000, min 1236, time 1000, increment 100,

@@ -25,10 +25,7 @@ namespace {
 const QString name = QStringLiteral("Стенд ЗОД-33П:  ");
 
 int stand_number(const device_profile& p) {
-    for (int i = 0; i < p.modules.size(); ++i)
-        if (p.modules.at(i).type_code() == 13 && p.modules.at(i).custom_id == 3)
-            return i;
-    return -1;
+    return p.custom_module(3);
 }
 
 // Answers 30 for the stand with a fixed record while one is set.

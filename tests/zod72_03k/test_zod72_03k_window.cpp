@@ -30,11 +30,7 @@ using namespace __zrb_m_custom_zod72_03k;
 namespace {
 
 int number_of(quint32 custom_id) {
-    const device_profile p = device_profile::demo();
-    for (int i = 0; i < p.modules.size(); ++i)
-        if (p.modules.at(i).type_code() == 13 && p.modules.at(i).custom_id == custom_id)
-            return i;
-    return -1;
+    return device_profile::demo().custom_module(custom_id);
 }
 
 // After static initialisation: the demo profile is a resource.
