@@ -4,6 +4,7 @@
 #include "core/event_log.h"
 #include "core/module_base.h"
 #include "link/link_eth.h"
+#include "link/serial_frame.h"
 #include "tests/sim/sim_device.h"
 #include "tests/sim/sim_server.h"
 
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTcpSocket>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -98,8 +100,32 @@ public:
         }
         return 0;
     }
+    // One exchange on a connection of its own, so that the device's first answer, slow in a new
+    // process (the sanitizers' first touches), is not the one a test times. Its records are left
+    // out of `requests()`.
+    bool warm_up(quint16 port) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(3000))
+            return false;
+        const quint8 packet[] = {2, 3, 0, 3, 3, 0, 21}; // module 0: state and description
+        socket.write(serial_frame::build(247, packet, sizeof packet));
+        const bool answered = socket.waitForBytesWritten(3000) && socket.waitForReadyRead(3000);
+        socket.disconnectFromHost();
+        // The device prints the two records before it answers; they may still be in the pipe.
+        for (int i = 0; i < 50 && all_requests().size() < 2; ++i)
+            process.waitForReadyRead(100);
+        warm_up_records = all_requests().size();
+        return answered && warm_up_records == 2;
+    }
     // Every request record received so far.
-    QVector<zrb_sim::request_record> requests() {
+    QVector<zrb_sim::request_record> requests() { return all_requests().mid(warm_up_records); }
+
+    QProcess process;
+    QByteArray output;
+
+private:
+    QVector<zrb_sim::request_record> all_requests() {
         output += process.readAllStandardOutput();
         QVector<zrb_sim::request_record> all;
         for (const QByteArray& line : output.split('\n')) {
@@ -112,8 +138,7 @@ public:
         return all;
     }
 
-    QProcess process;
-    QByteArray output;
+    int warm_up_records = 0;
 };
 
 // The least number of discovery queries for a device: 7, then per module 2, one per submodule
@@ -200,6 +225,7 @@ private slots:
         device_process device(answer_delay);
         const quint16 port = device.port();
         QVERIFY2(port != 0, device.output.constData());
+        QVERIFY(device.warm_up(port));
 
         widget<QSpinBox>("ReqInterval_SpnBx")->setValue(interval);
         QTimer* timer = window->get_poll_timer();
@@ -257,6 +283,7 @@ private slots:
         device_process device(0);
         const quint16 port = device.port();
         QVERIFY2(port != 0, device.output.constData());
+        QVERIFY(device.warm_up(port));
         QTimer* timer = window->get_poll_timer();
         QCOMPARE(timer->interval(), 10);
 
