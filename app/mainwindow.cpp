@@ -130,17 +130,15 @@ void MainWindow::queue_step(link_context& context) {
     device_structure& structure = *context.device;
     QVector<CZRB_module_interface*>& modules = structure.modules;
 
-    context.queue(structure.current_module, 3, nullptr, 0, 1);
+    // The shown module's number may be left over from an earlier device with more modules; such
+    // a module is asked for its state only.
+    const int shown = structure.current_module;
+    CZRB_module_interface* shown_module = shown < modules.size() ? modules[shown] : nullptr;
+    context.queue_state_queries(structure.current_module,
+                                shown_module && shown_module->get_state() == 0 &&
+                                    context.connection_state == link_context::connected);
 
     if (!modules.isEmpty()) {
-        // The shown module's number may be left over from an earlier device with more
-        // modules; such a module is asked for its state only.
-        const int shown = structure.current_module;
-        if (shown < modules.size()) {
-            CZRB_module_interface* module = modules[shown];
-            if (module && module->get_state() == 0 && context.connection_state == link_context::connected)
-                context.queue(structure.current_module, 5, nullptr, 0, 1);
-        }
         // Discovery may insert modules while it is asked, so the size is read every time.
         for (int i = 0; i < modules.size(); ++i) {
             if (modules[i])
@@ -350,8 +348,8 @@ void MainWindow::connect_device() {
         poll_timer->start();
     context.connection_state = link_context::no_connection;
     context.disconnect_requested = 0;
-    context.start_request();
     context.restart_counters();
+    context.start_request();
     context.rx_bytes[0] = 0;
 
     structure.delete_modules();

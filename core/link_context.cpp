@@ -3,6 +3,8 @@
 #include "core/module_interface.h"
 #include "link/link_base.h"
 
+#include <cstring>
+
 device_structure::~device_structure() {
     delete_modules();
 }
@@ -32,31 +34,139 @@ void link_context::start_request() {
     in_flight_count = asked_count;
     asked_count = 0;
     answer_left = answer_capacity();
-    if (!waiting.isEmpty() && ++waiting.first().packets > waiting_packets)
-        waiting.removeFirst();
+    state_room_kept = true;
+    state_queries_in = false;
+    after_alone = alone;
+    alone = false;
+    for (int i = waiting.size() - 1; i >= 0; --i)
+        if (++waiting[i].idle_packets > waiting_packets)
+            waiting.removeAt(i);
+}
+
+bool link_context::take_put_off() {
+    if (put_off.isEmpty() || alone || state_queries_in || after_alone)
+        return false;
+    const alone_record& r = put_off.first();
+    // The user's actions of this interval came first; it waits for a packet that has its room.
+    if (!place(r.module, r.command, reinterpret_cast<const quint8*>(r.payload.constData()),
+               quint8(r.payload.size()), 3 + r.answer_size))
+        return false;
+    put_off.removeFirst();
+    alone = true;
+    state_room_kept = false;
+    return true;
+}
+
+void link_context::leave_out_state_queries() {
+    state_room_kept = false;
+    after_alone = false;
+    take_put_off();
 }
 
 int link_context::answer_capacity() const {
     const int ceiling = link ? link->max_answer_size() : int(packet_buffer::max_size);
-    return qBound(0, ceiling, int(packet_buffer::max_size)) - 1;
+    return qBound(1, ceiling, int(packet_buffer::max_size)) - 1;
+}
+
+int link_context::request_capacity() const {
+    const int ceiling = link ? link->max_request_size() : int(packet_buffer::max_size);
+    return qBound(1, ceiling, int(packet_buffer::max_size)) - 1;
+}
+
+bool link_context::fits_beside_state_queries(int need, int record) const {
+    return need <= answer_capacity() - state_answer_room && record <= request_capacity() - state_request_room;
+}
+
+link_context::placement link_context::decide(quint8 module, quint8 command, quint8 length, int answer_size,
+                                             asker who) const {
+    const int need = 3 + qBound(0, answer_size, 252);
+    const int record = 3 + int(length);
+    if (need > answer_capacity())
+        return never;
+    if (record > request_capacity())
+        return full; // a write too long for the link: postponed, as with a full packet
+    const int request_left = int(tx.get_capacity()) - int(tx.length());
+    const int held = who == owner ? held_for_others(module, command) : 0;
+
+    if (!fits_beside_state_queries(need, record)) {
+        // A packet of its own: this one, while the state queries are not in it and nothing
+        // else large is in it, or else the next free one. The packet after such a one carries the
+        // state queries, so that a block asked for on every tick cannot keep them out.
+        if (who == owner && is_put_off(module, command))
+            return try_later;
+        if (!state_queries_in && !alone && !after_alone && put_off.isEmpty() && need <= answer_left - held &&
+            record <= request_left)
+            return place_alone;
+        if (put_off.size() >= max_put_off)
+            return who == owner ? try_later : full;
+        return put_off_next;
+    }
+
+    const bool keep_state_room = state_room_kept && !alone;
+    if (need > answer_left - (keep_state_room ? state_answer_room : 0) - held)
+        return who == owner ? wait : full;
+    if (record > request_left - (keep_state_room ? state_request_room : 0))
+        return full;
+    return place_now;
+}
+
+bool link_context::can_queue(quint8 module, quint8 command, quint8 length, int answer_size, asker who) const {
+    const placement p = decide(module, command, length, answer_size, who);
+    return p == place_now || p == place_alone || p == put_off_next;
 }
 
 link_context::queue_result link_context::queue(quint8 module, quint8 command, const quint8* payload,
-                                               quint8 length, int answer_size, bool one_shot) {
+                                               quint8 length, int answer_size, asker who) {
     const int need = 3 + qBound(0, answer_size, 252);
-    if (need > answer_capacity())
+    switch (decide(module, command, length, answer_size, who)) {
+    case never:
         return answer_never_fits;
-    if (need > answer_left - (one_shot ? 0 : held_for_others(module, command))) {
+    case wait:
         wait_for_room(module, command, need);
         return answer_waits;
-    }
-    if (!tx.add_record(module, command, payload, length))
+    case try_later:
+        return answer_waits;
+    case full:
         return packet_full;
+    case put_off_next: {
+        QByteArray bytes(int(length), '\0');
+        if (payload && length > 0)
+            std::memcpy(bytes.data(), payload, length);
+        put_off.append(alone_record{module, command, need - 3, bytes});
+        stop_waiting(module, command);
+        return queued;
+    }
+    case place_alone:
+        if (!place(module, command, payload, length, need))
+            return packet_full;
+        alone = true;
+        state_room_kept = false;
+        return queued;
+    case place_now:
+        break;
+    }
+    return place(module, command, payload, length, need) ? queued : packet_full;
+}
+
+void link_context::queue_state_queries(quint8 module, bool mode_too) {
+    if (take_put_off() || !state_room_kept)
+        return; // a record too large to travel beside them goes in this packet
+    state_room_kept = false;
+    state_queries_in = true;
+    place(module, 3, nullptr, 0, 3 + 1);
+    if (mode_too)
+        place(module, 5, nullptr, 0, 3 + 1);
+}
+
+bool link_context::place(quint8 module, quint8 command, const quint8* payload, quint8 length, int need) {
+    if (need > answer_left || 3 + int(length) > int(tx.get_capacity()) - int(tx.length()) ||
+        !tx.add_record(module, command, payload, length))
+        return false;
     answer_left -= need;
     stop_waiting(module, command);
     if (asked_count < max_records)
         asked[size_t(asked_count++)] = asked_answer{module, command, quint8(need - 3), false};
-    return queued;
+    return true;
 }
 
 int link_context::held_for_others(quint8 module, quint8 command) const {
@@ -70,6 +180,7 @@ void link_context::wait_for_room(quint8 module, quint8 command, int need) {
     for (waiting_request& w : waiting)
         if (w.module == module && w.command == command) {
             w.need = need;
+            w.idle_packets = 0;
             return;
         }
     if (waiting.size() < max_waiting)
@@ -82,6 +193,13 @@ void link_context::stop_waiting(quint8 module, quint8 command) {
             waiting.removeAt(i);
             return;
         }
+}
+
+bool link_context::is_put_off(quint8 module, quint8 command) const {
+    for (const alone_record& r : put_off)
+        if (r.module == module && r.command == command)
+            return true;
+    return false;
 }
 
 void link_context::answer_arrived(quint8 module, quint8 command, int length) {

@@ -64,20 +64,35 @@ void CZRB_module_base::select_submodule(quint8 index) {
     submodule_selected = 1;
 }
 
-bool CZRB_module_base::queue(quint8 command, const quint8* payload, quint8 length, int answer_size) {
-    return zrb_records::queue(name, context, module_number, command, payload, length, answer_size);
+bool CZRB_module_base::queue(quint8 command, const quint8* payload, quint8 length, int answer_size,
+                             zrb_records::asker who) {
+    return zrb_records::queue(name, context, module_number, command, payload, length, answer_size, who);
+}
+
+bool CZRB_module_base::queue_resent(quint8 command, const quint8* payload, quint8 length,
+                                    const QString& action, const QString& postponed, bool& postponed_said,
+                                    zrb_records::asker who, int answer_size) {
+    return zrb_records::queue_resent(name, context, module_number, command, payload, length, action,
+                                     postponed, postponed_said, who, answer_size);
+}
+
+bool CZRB_module_base::queue_user(quint8 command, const quint8* payload, quint8 length,
+                                  const QString& postponed, int answer_size) {
+    return zrb_records::queue_user(name, context, module_number, command, payload, length, postponed,
+                                   answer_size);
 }
 
 bool CZRB_module_base::queue_logged(quint8 command, const quint8* payload, quint8 length,
-                                    const QString& action, const QString& postponed, int answer_size) {
+                                    const QString& action, const QString& postponed, int answer_size,
+                                    zrb_records::asker who) {
     return zrb_records::queue_logged(name, context, module_number, command, payload, length, action,
-                                     postponed, answer_size);
+                                     postponed, answer_size, who);
 }
 
 void CZRB_module_base::request_settings() {
     queue_logged(7, nullptr, 0, QStringLiteral("обновление настроек модуля..."),
                  QStringLiteral("обновление настроек отложено, т.к. буфер связи переполнен"),
-                 settings_answer());
+                 settings_answer(), settings_asker());
 }
 
 void CZRB_module_base::load_settings() {

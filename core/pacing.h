@@ -29,8 +29,9 @@ template <class Owner, int Tag = 0> struct pacer {
     }
 };
 
-// The settings fetch of modules and submodules: while `needed`, request_settings (queued and
-// logged by the base) on the ticks the pacer names; while not needed the counter stays still.
+// The settings fetch of modules and submodules: while `needed`, the model's own settings request
+// (fetch_settings: request_settings queued and logged by the base as the owner's) on the ticks the
+// pacer names; while not needed the counter stays still.
 // Gives true when a request was made.
 //
 //   void CZRB_x::periodic_request() { request_settings_paced<CZRB_x>(*this, settings_needed); ... }
@@ -40,6 +41,6 @@ bool request_settings_paced(Model& model, bool needed, quint32 n = 2, quint32 ph
         return false;
     const bool due = pacer<Owner, Tag>::every(n, phase);
     if (due)
-        model.request_settings();
+        model.fetch_settings();
     return due;
 }

@@ -5,10 +5,22 @@
 
 namespace record_ceiling {
 
+namespace {
+int payload(int ceiling) {
+    return qMax(0, qBound(1, ceiling, int(packet_buffer::max_size)) - record_overhead);
+}
+} // namespace
+
+int request_payload(const link_base* link) {
+    return payload(link ? link->max_request_size() : int(packet_buffer::max_size));
+}
+
+int answer_payload(const link_base* link) {
+    return payload(link ? link->max_answer_size() : int(packet_buffer::max_size));
+}
+
 int of(const link_base* link) {
-    const int request = link ? link->max_request_size() : int(packet_buffer::max_size);
-    const int answer = link ? link->max_answer_size() : int(packet_buffer::max_size);
-    return qMax(0, qMin(request - request_overhead, answer - answer_overhead));
+    return qMin(request_payload(link), answer_payload(link));
 }
 
 int of(const link_context* context) {

@@ -5,21 +5,24 @@
 class link_base;
 struct link_context;
 
-// The largest record payload that travels both ways in one packet over the link in use, next to
-// the poll loop's state and mode queries (commands 3 and 5) and their one-byte answers:
-//   request  [count][3-byte 3][3-byte 5][3 + payload]          <= link's request ceiling
-//   answer   [count][4-byte 3][4-byte 5][3 + payload]          <= link's answer ceiling
-// 238 on serial, Ethernet protocol 0 and USB, 234 on Ethernet protocol 1. Without a link: what the
-// 255-byte packet allows. A module refuses a block or a list longer than this instead of asking
-// for what can never arrive.
+// What one record of an otherwise empty packet carries over the link in use, each way:
+//   request  [count][3 + payload]  <= the link's request ceiling
+//   answer   [count][3 + payload]  <= the link's answer ceiling
+// A record that does not fit beside the poll loop's state and mode queries travels in a packet of
+// its own (see link_context::queue). Serial and Ethernet protocol 0: 248 out, 246 back; Ethernet
+// protocol 1: 251 out, 242 back; USB: 245 out, 246 back. Without a link: the 255-byte packet, 251.
+// A module refuses a block or a list longer than this instead of asking for what can never arrive.
 namespace record_ceiling {
 
-constexpr int request_overhead = 1 + 3 + 3 + 3;
-constexpr int answer_overhead = 1 + 4 + 4 + 3;
+constexpr int record_overhead = 1 + 3;
 
+// The largest request payload and the largest answer payload of one record.
+int request_payload(const link_base* link);
+int answer_payload(const link_base* link);
+// A block that travels both ways (read with 7 or 9, written with 8 or 10): the smaller of the two.
 int of(const link_base* link);
 int of(const link_context* context);
-// True when a payload of `size` bytes travels over the context's link.
+// True when a block of `size` bytes travels both ways over the context's link.
 bool fits(const link_context* context, int size);
 
 } // namespace record_ceiling

@@ -23,18 +23,19 @@ bool judge_answer(const QString& name, const command_data& answer, const QString
 }
 
 int largest_answer(const link_context* context) {
-    return context ? qMax(0, context->answer_capacity() - 3) : packet_buffer::max_size - 4;
+    return record_ceiling::answer_payload(context ? context->link : nullptr);
 }
 
 namespace {
 link_context::queue_result queue_record(const QString& name, link_context* context, quint8 module,
                                         quint8 command, const quint8* payload, quint8 length, int answer_size,
-                                        bool one_shot = false) {
+                                        asker who) {
     if (!context)
         return link_context::packet_full;
     const link_context::queue_result result =
-        context->queue(module, command, payload, length, answer_size, one_shot);
-    if (result == link_context::answer_never_fits && context->first_never_fits(module, command))
+        context->queue(module, command, payload, length, answer_size, who);
+    if (result == link_context::answer_never_fits &&
+        (context->first_never_fits(module, command) || who == link_context::user))
         log_named(name,
                   QStringLiteral(
                       "запрос (команда %1) не отправлен: его ответ (%2 байт) не помещается в пакет связи")
@@ -46,28 +47,52 @@ link_context::queue_result queue_record(const QString& name, link_context* conte
 } // namespace
 
 bool queue(const QString& name, link_context* context, quint8 module, quint8 command, const quint8* payload,
-           quint8 length, int answer_size) {
-    return queue_record(name, context, module, command, payload, length, answer_size) == link_context::queued;
+           quint8 length, int answer_size, asker who) {
+    return queue_record(name, context, module, command, payload, length, answer_size, who) ==
+           link_context::queued;
 }
 
 bool queue_logged(const QString& name, link_context* context, quint8 module, quint8 command,
                   const quint8* payload, quint8 length, const QString& action, const QString& postponed,
-                  int answer_size) {
-    // A logged request with a one-byte verdict is a user's write or command, asked for once.
-    switch (queue_record(name, context, module, command, payload, length, answer_size,
-                         answer_size <= short_answer)) {
+                  int answer_size, asker who) {
+    switch (queue_record(name, context, module, command, payload, length, answer_size, who)) {
     case link_context::queued:
         log_named(name, action, 0);
         return true;
     case link_context::packet_full:
         log_named(name, postponed, 3);
         return false;
-    case link_context::answer_waits:
-        // A fetch is asked again by its owner and logged when it goes out; a write or a command
-        // (a one-byte verdict) is asked once, by the user, so its deferral must be seen (the answer
-        // packet is full to its last byte).
-        if (answer_size <= short_answer)
+    default:
+        // Waiting for room (an owner's, logged when it goes out) or never fitting (logged above).
+        return false;
+    }
+}
+
+bool queue_resent(const QString& name, link_context* context, quint8 module, quint8 command,
+                  const quint8* payload, quint8 length, const QString& action, const QString& postponed,
+                  bool& postponed_said, asker who, int answer_size) {
+    switch (queue_record(name, context, module, command, payload, length, answer_size, who)) {
+    case link_context::queued:
+        log_named(name, action, 0);
+        postponed_said = false;
+        return true;
+    case link_context::packet_full:
+        if (!postponed_said)
             log_named(name, postponed, 3);
+        postponed_said = true;
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool queue_user(const QString& name, link_context* context, quint8 module, quint8 command,
+                const quint8* payload, quint8 length, const QString& postponed, int answer_size) {
+    switch (queue_record(name, context, module, command, payload, length, answer_size, link_context::user)) {
+    case link_context::queued:
+        return true;
+    case link_context::packet_full:
+        log_named(name, postponed, 3);
         return false;
     default:
         return false;

@@ -23,20 +23,35 @@ bool CZRB_submodule_base::report_answer(const command_data& answer, const QStrin
     return zrb_records::judge_answer(name, answer, accepted, refused);
 }
 
-bool CZRB_submodule_base::queue(quint8 command, const quint8* payload, quint8 length, int answer_size) {
-    return zrb_records::queue(name, context, module_number, command, payload, length, answer_size);
+bool CZRB_submodule_base::queue(quint8 command, const quint8* payload, quint8 length, int answer_size,
+                                zrb_records::asker who) {
+    return zrb_records::queue(name, context, module_number, command, payload, length, answer_size, who);
+}
+
+bool CZRB_submodule_base::queue_resent(quint8 command, const quint8* payload, quint8 length,
+                                       const QString& action, const QString& postponed, bool& postponed_said,
+                                       zrb_records::asker who, int answer_size) {
+    return zrb_records::queue_resent(name, context, module_number, command, payload, length, action,
+                                     postponed, postponed_said, who, answer_size);
+}
+
+bool CZRB_submodule_base::queue_user(quint8 command, const quint8* payload, quint8 length,
+                                     const QString& postponed, int answer_size) {
+    return zrb_records::queue_user(name, context, module_number, command, payload, length, postponed,
+                                   answer_size);
 }
 
 bool CZRB_submodule_base::queue_logged(quint8 command, const quint8* payload, quint8 length,
-                                       const QString& action, const QString& postponed, int answer_size) {
+                                       const QString& action, const QString& postponed, int answer_size,
+                                       zrb_records::asker who) {
     return zrb_records::queue_logged(name, context, module_number, command, payload, length, action,
-                                     postponed, answer_size);
+                                     postponed, answer_size, who);
 }
 
 void CZRB_submodule_base::request_settings() {
     queue_logged(9, nullptr, 0, QStringLiteral("обновление настроек подмодуля..."),
                  QStringLiteral("обновление настроек подмодуля отложено, т.к. буфер связи переполнен"),
-                 settings_answer());
+                 settings_answer(), settings_asker());
 }
 
 void CZRB_submodule_base::set_settings(const quint8* block, quint8 length) {

@@ -31,6 +31,12 @@ public:
     CZRB_submodule_base& operator=(const CZRB_submodule_base&) = delete;
 
     void request_settings() override;
+    // The settings request of the model's own fetch (request_settings is the user's "Обновить").
+    void fetch_settings() {
+        fetching = true;
+        request_settings();
+        fetching = false;
+    }
     quint16 get_version() override { return type_word; }
     void set_settings(const quint8* block, quint8 length) override;
     void execute_command(const command_data& cmd) override;
@@ -69,16 +75,27 @@ protected:
     // (level 3) and true.
     bool write_refused(bool missing);
     // Appends a record for the parent module straight to the transmit packet, without logging.
-    // `answer_size`: the answer the request may bring (see link_context::queue).
+    // `answer_size`: the answer the request may bring; `who`: the model's own fetch or poll (asked
+    // again on its pacing) or a user's action (see link_context::queue).
     bool queue(quint8 command, const quint8* payload = nullptr, quint8 length = 0,
-               int answer_size = zrb_records::short_answer);
-    // Appends a record and logs `action` (level 0) or, when the packet is full, `postponed` (level 3).
+               int answer_size = zrb_records::short_answer, zrb_records::asker who = link_context::owner);
+    // Appends a record and logs `action` (level 0) or, when it cannot go out, `postponed` (level 3).
     bool queue_logged(quint8 command, const quint8* payload, quint8 length, const QString& action,
-                      const QString& postponed, int answer_size = zrb_records::short_answer);
+                      const QString& postponed, int answer_size = zrb_records::short_answer,
+                      zrb_records::asker who = link_context::user);
+    // A request the model sends again by itself once the user started it (see zrb_records).
+    bool queue_resent(quint8 command, const quint8* payload, quint8 length, const QString& action,
+                      const QString& postponed, bool& postponed_said, zrb_records::asker who,
+                      int answer_size = zrb_records::short_answer);
+    // A user's action without a line of its own: `postponed` (level 3) when it cannot go out.
+    bool queue_user(quint8 command, const quint8* payload, quint8 length, const QString& postponed,
+                    int answer_size = zrb_records::short_answer);
+    // Who asks for the settings just now.
+    zrb_records::asker settings_asker() const { return fetching ? link_context::owner : link_context::user; }
     // The answer to the settings request: the block's size where the model knows it, else the most
     // the link carries.
     int settings_answer() const {
-        return settings_answer_size > 0 ? settings_answer_size : zrb_records::largest_answer(context);
+        return settings_answer_size >= 0 ? settings_answer_size : zrb_records::largest_answer(context);
     }
     // "не удалось получить параметры подмодуля" (level 3).
     void log_fetch_failed();
@@ -87,7 +104,8 @@ protected:
     quint16 type_word;
     quint8 module_number; // the parent module's
     quint8 settings_needed = 1;
-    int settings_answer_size = 0; // the settings block's length, 0 while not known
+    int settings_answer_size = -1; // the settings block's length, -1 while not known
+    bool fetching = false;
     link_context* context;
     void* owner_data;
     QString name;

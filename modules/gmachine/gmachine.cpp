@@ -84,7 +84,7 @@ void CZRB_gmachine::periodic_request() {
         }
         case 9:
             if (settings_pacer::every(2, 1))
-                request_settings();
+                fetch_settings();
             break;
         case 10:
             return;
@@ -146,9 +146,8 @@ int CZRB_gmachine::status_answer(quint8 command) const {
     case 23:
         return 2;
     case 24:
-        // The frame text's length is the device's: the most one record carries beside the state
-        // and mode answers.
-        return record_ceiling::of(context);
+        // The frame text's length is the device's: the most one answer record carries.
+        return zrb_records::largest_answer(context);
     default:
         return 1;
     }

@@ -62,7 +62,7 @@ bool CZRB_gui_zod41m::ask_settings(bool logged) {
         return queue(7, nullptr, 0, settings_answer());
     return queue_logged(7, nullptr, 0, QStringLiteral("обновление настроек модуля..."),
                         QStringLiteral("обновление настроек отложено, т.к. буфер связи переполнен"),
-                        settings_answer());
+                        settings_answer(), link_context::owner);
 }
 
 // Every request of the two machines moves its machine on only once it has gone out; one turned
@@ -111,7 +111,7 @@ void CZRB_gui_zod41m::periodic_request() {
     case 0:
         break;
     case 3:
-        send_block();
+        send_block(link_context::owner);
         break;
     case 1:
         if (ask_settings(!sync_resent))
@@ -356,14 +356,17 @@ void CZRB_gui_zod41m::apply_settings() {
         return;
     }
     sync_state = 3;
-    send_block();
+    send_block(link_context::user);
 }
 
-bool CZRB_gui_zod41m::send_block() {
+bool CZRB_gui_zod41m::send_block(zrb_records::asker who) {
     const QByteArray block = settings_block();
-    if (!queue_logged(8, reinterpret_cast<const quint8*>(block.constData()), quint8(block.size()),
+    if (who == link_context::user)
+        block_postponed_said = false;
+    if (!queue_resent(8, reinterpret_cast<const quint8*>(block.constData()), quint8(block.size()),
                       QStringLiteral("изменение настроек модуля..."),
-                      QStringLiteral("изменение настроек модуля отложено, т.к. буфер связи переполнен")))
+                      QStringLiteral("изменение настроек модуля отложено, т.к. буфер связи переполнен"),
+                      block_postponed_said, who))
         return false; // still due: sent on a later tick
     sync_state = 4;
     write_sent = true;

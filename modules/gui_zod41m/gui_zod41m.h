@@ -118,7 +118,8 @@ private:
     // Command 7, with its request line unless it is the read sent once more.
     bool ask_settings(bool logged);
     // Command 8 with the block; false (the block stays due) when it did not go out.
-    bool send_block();
+    bool send_block(zrb_records::asker who);
+    bool block_postponed_said = false;
 
     bool have_counts = false;
     bool full_read = false;

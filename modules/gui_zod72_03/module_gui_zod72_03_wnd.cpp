@@ -47,7 +47,7 @@ void module_gui_zod72_03_wnd::on_PanelView_Btn_clicked() {
 
 void module_gui_zod72_03_wnd::key_pressed(uint8_t code) {
     const quint8 key = code;
-    queue(22, &key, 1);
+    queue_user(22, &key, 1, QStringLiteral("запрос выполнения команды отложен, т.к. буфер связи переполнен"));
 }
 
 void module_gui_zod72_03_wnd::panel_closaed(QObject* dialog) {

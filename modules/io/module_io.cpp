@@ -25,7 +25,7 @@ void CZRB_io::periodic_request() {
             queue_logged(24, nullptr, 0, QStringLiteral("запрос количества входов/выходов устройства"),
                          QStringLiteral("запрос количества входов/выходов устройства отложен, т.к. буфер "
                                         "связи переполнен"),
-                         2);
+                         2, link_context::owner);
         return;
     }
     if (is_shown()) {

@@ -132,7 +132,13 @@ void module_system_wnd::on_System_FirmwareUpd_clicked() {
         log_event(QStringLiteral("Не удалось запустить программу прошивки: %1").arg(why), 3);
         return;
     }
-    enter_programming_mode();
+    // Nothing runs between the check above and this: the request goes into this packet.
+    if (!enter_programming_mode()) {
+        log_event(QStringLiteral("Перевод устройства в режим программирования отложен, т.к. буфер связи "
+                                 "переполнен"),
+                  3);
+        return;
+    }
     log_event(QStringLiteral("Отключение..."), 0);
     if (context)
         context->disconnect_requested = 1;

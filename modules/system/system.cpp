@@ -77,15 +77,16 @@ void CZRB_system::settings_block(quint8 (&out)[2]) const {
 
 bool CZRB_system::enter_programming_mode() {
     const quint8 guard[2] = {quint8(programming_guard & 0xFF), quint8(programming_guard >> 8)};
-    const bool queued = queue(command_programming_mode, guard, sizeof guard);
+    const bool queued =
+        queue(command_programming_mode, guard, sizeof guard, zrb_records::short_answer, link_context::user);
     log_event(QStringLiteral("Перевод устройства в режим программирования"), 1);
     return queued;
 }
 
 bool CZRB_system::programming_request_fits() const {
-    if (!context || !context->tx.data())
-        return false;
-    return int(context->tx.length()) + 2 + 3 <= int(context->tx.get_capacity());
+    return context && context->tx.data() &&
+           context->can_queue(module_number, command_programming_mode, 2, zrb_records::short_answer,
+                              link_context::user);
 }
 
 } // namespace __zrb_m_system

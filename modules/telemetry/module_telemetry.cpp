@@ -2,7 +2,6 @@
 
 #include "core/device_text.h"
 #include "core/pacing.h"
-#include "core/record_ceiling.h"
 
 namespace __zrb_m_telemetry {
 
@@ -57,12 +56,11 @@ void CZRB_telemetry::periodic_request() {
             ask(20, 1, count_wait);
             return;
         case name_due:
-            // Names and units are as long as the device makes them: room for the longest that still
-            // leaves the shown module's state and mode answers their place.
-            ask(22, record_ceiling::of(context), name_wait);
+            // Names and units are as long as the device makes them: room for the longest answer.
+            ask(22, zrb_records::largest_answer(context), name_wait);
             return;
         case unit_due:
-            ask(23, record_ceiling::of(context), unit_wait);
+            ask(23, zrb_records::largest_answer(context), unit_wait);
             return;
         case decimals_due:
             ask(21, 1, decimals_wait);

@@ -68,9 +68,11 @@ void CZRB_custom_zod72_03k::periodic_request() {
             log(QStringLiteral("обновление настроек гидроключа %1...").arg(key_index + 1), 0);
         break;
     case 5:
-        if (!queue_logged(8, block_bytes(process), sizeof process,
+        // Sent again by the module after a refusal: its postponed line once per "Применить".
+        if (!queue_resent(8, block_bytes(process), sizeof process,
                           QStringLiteral("изменение настроек модуля..."),
-                          QStringLiteral("изменение настроек модуля отложено, т.к. буфер связи переполнен")))
+                          QStringLiteral("изменение настроек модуля отложено, т.к. буфер связи переполнен"),
+                          block_postponed_said, link_context::owner))
             break;
         phase = 6;
         late_key_write = false;
@@ -212,8 +214,10 @@ void CZRB_custom_zod72_03k::save_all() {
             keys[k].name[n] = 0;
     }
     // The block's answer is awaited like the machine's own requests; the keys follow it.
-    if (queue_logged(8, block_bytes(process), sizeof process, QStringLiteral("изменение настроек модуля..."),
-                     QStringLiteral("изменение настроек модуля отложено, т.к. буфер связи переполнен"))) {
+    block_postponed_said = false;
+    if (queue_resent(8, block_bytes(process), sizeof process, QStringLiteral("изменение настроек модуля..."),
+                     QStringLiteral("изменение настроек модуля отложено, т.к. буфер связи переполнен"),
+                     block_postponed_said, link_context::user)) {
         phase = 6;
         wait_ticks = 0;
         late_key_write = false;

@@ -81,6 +81,7 @@ public:
     bool settings_pending() const { return settings_needed != 0; }
 
     qint32 phase = 1;
+    bool block_postponed_said = false; // the postponed line of the current "Применить" is in the log
     quint8 key_index = 0;
     quint16 wait_ticks = 0;
     zod72_03k_process_settings process;

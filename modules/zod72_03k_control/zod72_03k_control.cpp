@@ -96,8 +96,8 @@ void module_custom_zod72_03k_control::process_answer(const command_data& a) {
 void module_custom_zod72_03k_control::send(quint8 command, const quint8* payload, quint8 length,
                                            int answer_size) {
     // A "Стоп" that did not go out must not pass unnoticed.
-    if (!queue(command, payload, length, answer_size))
-        log(QStringLiteral("запрос выполнения команды отложен, т.к. буфер связи переполнен"), 3);
+    queue_user(command, payload, length,
+               QStringLiteral("запрос выполнения команды отложен, т.к. буфер связи переполнен"), answer_size);
 }
 
 void module_custom_zod72_03k_control::request_mode(quint8 mode) {

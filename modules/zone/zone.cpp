@@ -9,7 +9,10 @@
 namespace __zrb_m_zone {
 
 CZRB_zone::CZRB_zone(quint16 type_word, link_context* context, quint8 module_number, void* owner_data)
-    : CZRB_module_base(QStringLiteral("Зоны"), type_word, 11, context, module_number, owner_data) {}
+    : CZRB_module_base(QStringLiteral("Зоны"), type_word, 11, context, module_number, owner_data) {
+    // Before the count answer there is no table to read: an answer to "Обновить" then is ignored.
+    settings_answer_size = 0;
+}
 
 zone_record* CZRB_zone::zone(int index) {
     return index >= 0 && index < zone_count && size_t(index) < zones.size() ? &zones[size_t(index)] : nullptr;

@@ -122,7 +122,7 @@ bool CZRB_sm_radio_sync::settings_step() {
             return false;
         case limit_known:
             if (settings_pacer::every(4, 0))
-                request_settings();
+                fetch_settings();
             break;
         default:
             return false;
@@ -175,7 +175,9 @@ void CZRB_sm_radio_sync::debug_step() {
 }
 
 void CZRB_sm_radio_sync::reset_error_counters() {
-    if (queue(62))
+    // A user's command: it may take room held for a waiting read; when it cannot go out it is
+    // dropped without a line.
+    if (queue(62, nullptr, 0, zrb_records::short_answer, link_context::user))
         log(QStringLiteral("запрос обнуления счетчиков ошибок"), 0);
 }
 

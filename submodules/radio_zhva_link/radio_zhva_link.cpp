@@ -10,12 +10,12 @@ CZRB_sm_radio_zhva_link::CZRB_sm_radio_zhva_link(quint16 type_word, link_context
     settings_answer_size = sizeof(zhva_link_settings);
 }
 
-bool CZRB_sm_radio_zhva_link::ask_settings(bool logged) {
+bool CZRB_sm_radio_zhva_link::ask_settings(bool logged, zrb_records::asker who) {
     if (!logged)
         return queue(9, nullptr, 0, settings_answer());
     return queue_logged(9, nullptr, 0, QStringLiteral("обновление настроек подмодуля..."),
                         QStringLiteral("обновление настроек подмодуля отложено, т.к. буфер связи переполнен"),
-                        settings_answer());
+                        settings_answer(), who);
 }
 
 void CZRB_sm_radio_zhva_link::request_settings() {
@@ -25,7 +25,7 @@ void CZRB_sm_radio_zhva_link::request_settings() {
         settings_resent = false;
         return;
     }
-    ask_settings(true);
+    ask_settings(true, link_context::user);
 }
 
 void CZRB_sm_radio_zhva_link::set_settings(const quint8* block, quint8 length) {
@@ -165,7 +165,9 @@ void CZRB_sm_radio_zhva_link::periodic_request() {
 
 void CZRB_sm_radio_zhva_link::sensor_command(quint8 command, const quint8* payload, quint8 length,
                                              const char* text) {
-    if (queue(command, payload, length))
+    // A user's command: it may take room held for a waiting read; when it cannot go out it is
+    // dropped without a line.
+    if (queue(command, payload, length, zrb_records::short_answer, link_context::user))
         log(QString::fromUtf8(text), 0);
 }
 

@@ -66,7 +66,7 @@ public:
 
 private:
     // Command 9, logged as the base does; true when it went out.
-    bool ask_settings(bool logged);
+    bool ask_settings(bool logged, zrb_records::asker who = link_context::owner);
     // The longest status list the device may send for `entry_size`: its count may differ from an
     // unapplied edit here, so the most the window allows (30 sensors and the modem), or the count
     // as held when larger.

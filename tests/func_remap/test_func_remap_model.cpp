@@ -143,29 +143,30 @@ private slots:
 
     void no_inputs_skips_the_list_and_reads_outputs_first() {
         fixture f;
-        f.fetch(0, 80, 1); // 246 bytes: per signal
+        f.fetch(0, 81, 1); // 249 bytes: per signal
         QVERIFY(f.h.log_texts().contains(read_per_signal));
         const QVector<record> asked = f.serve_reads();
-        QCOMPARE(asked.size(), 81);
+        QCOMPARE(asked.size(), 82);
         QCOMPARE(asked.first(), (record{0, 26, {0}}));
         QCOMPARE(asked.last(), (record{0, 27, {0}}));
         QCOMPARE(f.remap->outputs.at(79).address, quint8(79));
     }
 
-    // The block moves whole when it fits one record next to the poll loop's queries, both ways.
+    // The block moves whole when it fits one record of an empty packet, both ways.
     void whole_or_per_signal_at_the_ceiling_data() {
         QTest::addColumn<int>("link");
         QTest::addColumn<int>("inputs");
         QTest::addColumn<int>("outputs");
         QTest::addColumn<bool>("whole");
         const char* names[] = {"serial", "ethernet protocol 0", "ethernet protocol 1", "usb"};
+        // 4 x inputs + 3 x outputs: the ceiling itself and one more.
+        const struct {
+            int ceiling, in, out, in_over, out_over;
+        } rows[] = {{246, 60, 2, 61, 1}, {246, 60, 2, 61, 1}, {242, 59, 2, 60, 1}, {245, 59, 3, 60, 2}};
         for (int l = 0; l < 4; ++l) {
-            // 4 x inputs + 3 x outputs: the ceiling itself and one more.
-            const int ceiling = l == 2 ? 234 : 238;
-            const int in = ceiling == 238 ? 58 : 57, out = 2;
-            QTest::addRow("%s, %d bytes", names[l], ceiling) << l << in << out << true;
-            QTest::addRow("%s, %d bytes", names[l], ceiling + 1)
-                << l << (ceiling == 238 ? 59 : 58) << 1 << false;
+            const auto& r = rows[l];
+            QTest::addRow("%s, %d bytes", names[l], r.ceiling) << l << r.in << r.out << true;
+            QTest::addRow("%s, %d bytes", names[l], r.ceiling + 1) << l << r.in_over << r.out_over << false;
         }
         QTest::addRow("249 bytes cannot travel") << 0 << 60 << 3 << false;
     }
@@ -327,16 +328,16 @@ private slots:
     }
 
     void list_that_cannot_travel_fails_at_once() {
-        fixture f(2); // ethernet protocol 1: 234 bytes, 117 functions
+        fixture f(2); // ethernet protocol 1: 242 bytes, 121 functions
         f.h.answer(0, 3, {0});
         f.step();
         f.step();
-        f.h.answer(0, 20, {117});
+        f.h.answer(0, 20, {121});
         QCOMPARE(f.step(), (QVector<record>{{0, 23}}));
-        f.h.answer(0, 23, refs(117));
+        f.h.answer(0, 23, refs(121));
         f.step();
         f.h.log();
-        f.h.answer(0, 21, {118});
+        f.h.answer(0, 21, {122});
         QCOMPARE(f.remap->get_init_state(), 24);
         QCOMPARE(f.h.log(), (QVector<log_line>{{failed_text, 3}}));
         for (int i = 0; i < 20; ++i)

@@ -174,12 +174,12 @@ private slots:
         QTest::addColumn<int>("inputs");
         QTest::addColumn<int>("outputs");
         QTest::addColumn<bool>("whole");
-        QTest::newRow("protocol 0, 238") << int(sim_session::tcp_serial_frame) << 58 << 2 << true;
-        QTest::newRow("protocol 0, 239") << int(sim_session::tcp_serial_frame) << 59 << 1 << false;
-        QTest::newRow("protocol 1, 234") << int(sim_session::tcp_header_frame) << 57 << 2 << true;
-        QTest::newRow("protocol 1, 235") << int(sim_session::tcp_header_frame) << 58 << 1 << false;
-        QTest::newRow("serial line, 238") << int(sim_session::serial_line) << 58 << 2 << true;
-        QTest::newRow("serial line, 239") << int(sim_session::serial_line) << 59 << 1 << false;
+        QTest::newRow("protocol 0, 246") << int(sim_session::tcp_serial_frame) << 60 << 2 << true;
+        QTest::newRow("protocol 0, 247") << int(sim_session::tcp_serial_frame) << 61 << 1 << false;
+        QTest::newRow("protocol 1, 242") << int(sim_session::tcp_header_frame) << 59 << 2 << true;
+        QTest::newRow("protocol 1, 243") << int(sim_session::tcp_header_frame) << 60 << 1 << false;
+        QTest::newRow("serial line, 246") << int(sim_session::serial_line) << 60 << 2 << true;
+        QTest::newRow("serial line, 247") << int(sim_session::serial_line) << 61 << 1 << false;
     }
     void ceiling_per_link() {
         QFETCH(int, how);

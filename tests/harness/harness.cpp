@@ -48,7 +48,7 @@ harness::harness() {
     event_log::instance().reset();
     context.device = &structure;
     context.connection_state = link_context::connected;
-    context.start_request();
+    clear_queue();
     context.rx.attach(context.rx_bytes, packet_buffer::max_size, false);
 }
 
@@ -123,7 +123,9 @@ QByteArray harness::tx_packet() const {
 }
 
 void harness::clear_queue() {
+    // No poll loop here: the packet keeps no room for the shown module's state queries.
     context.start_request();
+    context.leave_out_state_queries();
 }
 
 void harness::fill_queue(int free_bytes) {

@@ -110,7 +110,7 @@ public:
     QVector<record> queued() const;
     // The transmit packet's bytes (length() of them).
     QByteArray tx_packet() const;
-    // A fresh empty transmit packet, as after a send.
+    // A fresh empty transmit packet, as after a send (without the poll loop's state queries).
     void clear_queue();
     // Adds one filler record for module 255 so that exactly `free_bytes` bytes of the transmit
     // packet stay free (from an empty packet: 0 to 251).

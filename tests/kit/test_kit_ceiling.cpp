@@ -1,7 +1,8 @@
 // The record ceiling against the simulated device over each link: a settings block of exactly the
-// ceiling comes back in the same answer packet as the poll loop's state and mode answers; one byte
-// more does not fit beside them, so the program asks for it in a packet that leaves it room and the
-// device never has to leave it out.
+// ceiling, what one record of an empty answer packet carries, travels in packets of its own between
+// packets with the poll loop's state queries; one byte more is never asked for, so the device never
+// has to leave it out.
+#include "core/event_log.h"
 #include "core/module_base.h"
 #include "core/record_ceiling.h"
 #include "core/wire.h"
@@ -39,9 +40,9 @@ private slots:
     void a_block_of_the_ceiling_travels_and_one_more_does_not_data() {
         QTest::addColumn<int>("transport");
         QTest::addColumn<int>("ceiling");
-        QTest::newRow("tcp, protocol 0") << int(sim_session::tcp_serial_frame) << 238;
-        QTest::newRow("tcp, protocol 1") << int(sim_session::tcp_header_frame) << 234;
-        QTest::newRow("serial line") << int(sim_session::serial_line) << 238;
+        QTest::newRow("tcp, protocol 0") << int(sim_session::tcp_serial_frame) << 246;
+        QTest::newRow("tcp, protocol 1") << int(sim_session::tcp_header_frame) << 242;
+        QTest::newRow("serial line") << int(sim_session::serial_line) << 246;
     }
     void a_block_of_the_ceiling_travels_and_one_more_does_not() {
         QFETCH(int, transport);
@@ -58,21 +59,58 @@ private slots:
             auto* probe = new block_probe(&s.context, ceiling + extra);
             s.structure.modules.append(probe);
             QVERIFY(s.run_until([&] { return probe->get_state() == 0; }, 10) >= 0);
-            s.tick(); // from here on every packet asks 3, 5 and 7
+            s.tick(2);
             probe->lengths.clear();
-            s.tick(3);
+            s.device.clear_received();
+            event_log::instance().reset();
+            const int ticks = 10;
+            s.tick(ticks);
+            int states = 0, reads = 0;
+            for (const auto& r : s.device.received()) {
+                states += r.command == 3 ? 1 : 0;
+                reads += r.command == 7 ? 1 : 0;
+            }
             if (extra == 0) {
-                QCOMPARE(probe->lengths, (QVector<int>{ceiling, ceiling, ceiling}));
-            } else {
-                // It goes out in every other packet, where the mode query waits for the next one.
-                s.tick(3);
-                QVERIFY(probe->lengths.size() >= 2);
+                // Asked on every tick, it goes in every other packet, which carries it alone.
+                QVERIFY2(reads >= ticks / 2 - 1, qPrintable(QString::number(reads)));
+                QVERIFY2(states >= ticks / 2 - 1, qPrintable(QString::number(states)));
+                QVERIFY(states + reads <= ticks);
+                QVERIFY(!probe->lengths.isEmpty());
                 for (int length : probe->lengths)
-                    QCOMPARE(length, ceiling + 1);
+                    QCOMPARE(length, ceiling);
+            } else {
+                // Never asked for: its answer cannot come on this link. The line was logged when it
+                // was first asked for, before this stretch.
+                QCOMPARE(reads, 0);
+                QCOMPARE(states, ticks);
+                event_log_entry e;
+                QVERIFY(!event_log::instance().take(e));
             }
             QCOMPARE(s.device.left_out(), 0);
-            QVERIFY(!s.device.received().isEmpty());
         }
+    }
+
+    // The line for a block that can never travel, once.
+    void the_block_one_byte_over_is_refused_once() {
+        zrb_sim::device_profile p;
+        zrb_sim::module_profile m;
+        m.type_word = 0x0A03;
+        m.settings = QByteArray(247, '\x5A');
+        p.modules = {m};
+        sim_session s(p, sim_session::tcp_serial_frame);
+        QVERIFY(s.open());
+        event_log::instance().reset();
+        auto* probe = new block_probe(&s.context, 247);
+        s.structure.modules.append(probe);
+        s.tick(20);
+        QStringList lines;
+        event_log_entry e;
+        while (event_log::instance().take(e))
+            lines << e.text;
+        QCOMPARE(
+            lines.count(QStringLiteral("Проба:  запрос (команда 7) не отправлен: его ответ (247 байт) не "
+                                       "помещается в пакет связи")),
+            1);
     }
 };
 

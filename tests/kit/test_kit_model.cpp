@@ -277,11 +277,11 @@ private slots:
         QTest::addColumn<int>("link");
         QTest::addColumn<int>("protocol");
         QTest::addColumn<int>("ceiling");
-        QTest::newRow("serial") << int(link_base::serial) << 0 << 238;
-        QTest::newRow("ethernet protocol 0") << int(link_base::ethernet) << 0 << 238;
-        QTest::newRow("ethernet protocol 1") << int(link_base::ethernet) << 1 << 234;
-        QTest::newRow("usb") << int(link_base::usb) << 0 << 238;
-        QTest::newRow("no link") << -1 << 0 << 243;
+        QTest::newRow("serial") << int(link_base::serial) << 0 << 246;
+        QTest::newRow("ethernet protocol 0") << int(link_base::ethernet) << 0 << 246;
+        QTest::newRow("ethernet protocol 1") << int(link_base::ethernet) << 1 << 242;
+        QTest::newRow("usb") << int(link_base::usb) << 0 << 245;
+        QTest::newRow("no link") << -1 << 0 << 251;
     }
     void record_ceiling_per_link() {
         QFETCH(int, link);
@@ -305,15 +305,14 @@ private slots:
         QVERIFY(!record_ceiling::fits(&ctx, ceiling + 1));
         if (!l)
             return;
-        // The largest record travels with the poll loop's queries and their answers.
+        // The largest record fills an otherwise empty packet one way or the other.
         packet_buffer request;
         quint8 area[255];
         const QByteArray payload(ceiling, 'x');
         const auto* p = reinterpret_cast<const quint8*>(payload.constData());
         request.attach(area, quint16(l->max_request_size()), true);
-        QVERIFY(request.add_record(1, 3) && request.add_record(1, 5) &&
-                request.add_record(1, 8, p, quint8(ceiling)));
-        const int answer_size = 1 + 4 + 4 + 3 + ceiling;
+        QVERIFY(request.add_record(1, 8, p, quint8(ceiling)));
+        const int answer_size = 1 + 3 + ceiling;
         QVERIFY(answer_size <= l->max_answer_size());
         QVERIFY(answer_size + 1 > l->max_answer_size() || request.length() + 1 > l->max_request_size());
     }

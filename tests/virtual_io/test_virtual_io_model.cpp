@@ -227,14 +227,14 @@ private slots:
         QTest::addColumn<int>("protocol");
         QTest::addColumn<int>("outputs");
         QTest::addColumn<bool>("taken");
-        // 44 + 4 * 48 = 236 fits a 238-byte record, not a 234-byte one; 49 makes 240.
-        QTest::newRow("serial 48") << int(link_base::serial) << 0 << 48 << true;
-        QTest::newRow("serial 49") << int(link_base::serial) << 0 << 49 << false;
-        QTest::newRow("ethernet 0, 49") << int(link_base::ethernet) << 0 << 49 << false;
-        QTest::newRow("ethernet 1, 47") << int(link_base::ethernet) << 1 << 47 << true;
-        QTest::newRow("ethernet 1, 48") << int(link_base::ethernet) << 1 << 48 << false;
-        QTest::newRow("usb 48") << int(link_base::usb) << 0 << 48 << true;
-        QTest::newRow("usb 49") << int(link_base::usb) << 0 << 49 << false;
+        // 44 + 4 * 50 = 244 fits a 246- or 245-byte record, not a 242-byte one; 51 makes 248.
+        QTest::newRow("serial 50") << int(link_base::serial) << 0 << 50 << true;
+        QTest::newRow("serial 51") << int(link_base::serial) << 0 << 51 << false;
+        QTest::newRow("ethernet 0, 51") << int(link_base::ethernet) << 0 << 51 << false;
+        QTest::newRow("ethernet 1, 49") << int(link_base::ethernet) << 1 << 49 << true;
+        QTest::newRow("ethernet 1, 50") << int(link_base::ethernet) << 1 << 50 << false;
+        QTest::newRow("usb 50") << int(link_base::usb) << 0 << 50 << true;
+        QTest::newRow("usb 51") << int(link_base::usb) << 0 << 51 << false;
         // Counts whose size would wrap to a small length modulo 256.
         QTest::newRow("wrapping 255") << int(link_base::serial) << 0 << 255 << false;
     }

@@ -313,10 +313,10 @@ private slots:
         QTest::addColumn<int>("protocol");
         QTest::addColumn<int>("outputs");
         QTest::addColumn<bool>("taken");
-        QTest::newRow("protocol 0, 236 bytes") << 0 << 48 << true;
-        QTest::newRow("protocol 0, 240 bytes") << 0 << 49 << false;
-        QTest::newRow("protocol 1, 232 bytes") << 1 << 47 << true;
-        QTest::newRow("protocol 1, 236 bytes") << 1 << 48 << false;
+        QTest::newRow("protocol 0, 244 bytes") << 0 << 50 << true;
+        QTest::newRow("protocol 0, 248 bytes") << 0 << 51 << false;
+        QTest::newRow("protocol 1, 240 bytes") << 1 << 49 << true;
+        QTest::newRow("protocol 1, 244 bytes") << 1 << 50 << false;
     }
     void counts_past_the_ceiling_are_refused_per_link() {
         QFETCH(int, protocol);

@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(f.h.queued(), (QVector<record>{{0, 20}}));
     }
 
-    // The table travels whole in one record next to the poll loop's queries: 11 zones on every link.
+    // The table travels whole in one record: 12 zones (240 bytes) on every link.
     void table_ceiling_per_link_data() {
         QTest::addColumn<int>("link");
         QTest::addColumn<int>("count");
@@ -153,7 +153,7 @@ private slots:
         const char* names[] = {"serial", "ethernet protocol 0", "ethernet protocol 1", "usb"};
         for (int l = 0; l < 4; ++l)
             for (int n : {0, 11, 12, 13, 255})
-                QTest::addRow("%s, %d zones", names[l], n) << l << n << (n <= 11);
+                QTest::addRow("%s, %d zones", names[l], n) << l << n << (n <= 12);
     }
     void table_ceiling_per_link() {
         QFETCH(int, link);

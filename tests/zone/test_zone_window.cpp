@@ -185,33 +185,48 @@ private slots:
         QVERIFY(z.log.contains(QStringLiteral("Зоны:  настройки изменены")));
     }
 
-    // 11 zones: 220 bytes each way, on both TCP framings (protocol 1 carries the least).
-    void eleven_zones_both_ways_data() {
+    // 11 and 12 zones (220 and 240 bytes) each way on both TCP framings and the serial line: the
+    // largest table does not fit beside the state queries and travels in packets of its own.
+    void whole_tables_both_ways_data() {
         QTest::addColumn<int>("how");
-        QTest::newRow("protocol 0") << int(sim_session::tcp_serial_frame);
-        QTest::newRow("protocol 1") << int(sim_session::tcp_header_frame);
+        QTest::addColumn<int>("zones");
+        for (int zones : {11, 12}) {
+            QTest::addRow("protocol 0, %d", zones) << int(sim_session::tcp_serial_frame) << zones;
+            QTest::addRow("protocol 1, %d", zones) << int(sim_session::tcp_header_frame) << zones;
+            QTest::addRow("serial line, %d", zones) << int(sim_session::serial_line) << zones;
+        }
     }
-    void eleven_zones_both_ways() {
+    void whole_tables_both_ways() {
         QFETCH(int, how);
-        session z(table_of(11), sim_session::transport(how));
+        QFETCH(int, zones);
+        const QByteArray table = table_of(zones);
+        session z(table, sim_session::transport(how));
         QVERIFY(z.start());
         QVERIFY(z.load());
-        QCOMPARE(z.combo("Zone_Settings_ZoneN_CmbBx")->count(), 11);
-        z.combo("Zone_Settings_ZoneN_CmbBx")->setCurrentIndex(10);
+        QCOMPARE(z.combo("Zone_Settings_ZoneN_CmbBx")->count(), zones);
+        z.combo("Zone_Settings_ZoneN_CmbBx")->setCurrentIndex(zones - 1);
         z.tick();
+        QCOMPARE(qint64(z.spin(1)->value()), qint64(1000 * (zones - 1))); // the last zone as read
         z.spin(2)->setValue(42);
         z.apply();
         QVERIFY(z.log.contains(QStringLiteral("Зоны:  настройки изменены")));
-        QCOMPARE(z.device_table().size(), 220);
-        QCOMPARE(qint64(zone_at(z.device_table(), 10).coordinate2), qint64(42));
+        QCOMPARE(z.device_table().size(), 20 * zones);
+        QCOMPARE(qint64(zone_at(z.device_table(), zones - 1).coordinate2), qint64(42));
+        // Every other byte as it was read.
+        QByteArray expected = table;
+        const zone_record last = zone_at(z.device_table(), zones - 1);
+        zone_record edited = zone_at(table, zones - 1);
+        edited.coordinate2 = 42;
+        std::memcpy(expected.data() + 20 * (zones - 1), &edited, 20);
+        QCOMPARE(z.device_table(), expected);
+        QCOMPARE(last.mode, edited.mode);
     }
 
-    void twelve_and_thirteen_zones_are_refused_data() {
+    void thirteen_zones_are_refused_data() {
         QTest::addColumn<int>("zones");
-        QTest::newRow("12") << 12;
         QTest::newRow("13") << 13;
     }
-    void twelve_and_thirteen_zones_are_refused() {
+    void thirteen_zones_are_refused() {
         QFETCH(int, zones);
         session z(table_of(zones));
         QVERIFY(z.start());
