@@ -67,7 +67,10 @@ constexpr parameter_query parameter_queries[4] = {{26, 4}, {27, 4}, {28, 1}, {42
 void CZRB_gmachine::periodic_request() {
     if (state != 0)
         return;
-    if (settings_needed) {
+    // The parameter fetch runs to its end even when an answer 7 (to "Обновить") has come first:
+    // the geometry and the slots are read once, and nothing else would read them.
+    const bool fetching = param_state != 9 && param_state != 10;
+    if (settings_needed || fetching) {
         switch (param_state) {
         case 0:
             param_state = 1;

@@ -37,12 +37,10 @@ int CZRB_sm_radio_sync::list_answer() const {
 }
 
 void CZRB_sm_radio_sync::request_settings() {
-    if (settings_needed && phase == stopped) {
-        phase = start;
-        settings_wait = 0;
-        limit_resent = false;
-        return;
-    }
+    // The block is asked for in every phase: a device that never tells its placement limit can
+    // still be read. After that read has failed, the limit is asked for once more beside it.
+    if (phase == stopped)
+        queue(65);
     CZRB_submodule_base::request_settings();
 }
 

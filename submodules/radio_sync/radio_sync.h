@@ -42,8 +42,7 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // "Обновить": after a failed fetch the fetch starts again from command 65; otherwise the block
-    // is asked for at once.
+    // "Обновить": the block at once, whatever the phase; after a failed limit read also 65 again.
     void request_settings() override;
     // Refused with a log line until the block has been read from the device.
     void set_settings(const quint8* block, quint8 length) override;

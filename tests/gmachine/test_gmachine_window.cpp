@@ -459,6 +459,43 @@ private slots:
         QCOMPARE(get<QComboBox>("Gmachine_Program_Select_CmbBx")->count(), 4);
     }
 
+    // "Обновить" pressed while the parameter fetch runs: its answer 7 comes while the next query
+    // is still out, and the fetch still ends with the device's geometry, slots and settings on the
+    // tab.
+    void update_pressed_during_the_parameter_fetch_data() {
+        QTest::addColumn<int>("pressed_at"); // the fetch's state at the press
+        QTest::newRow("awaiting 26") << 2;
+        QTest::newRow("awaiting 27") << 4;
+        QTest::newRow("twice in one tick after a failed fetch") << 10;
+    }
+    void update_pressed_during_the_parameter_fetch() {
+        QFETCH(int, pressed_at);
+        device_profile p = profile_with(8192, 512, 6);
+        n = gmachine_number(p);
+        p.modules[n].settings[0] = char(7); // 7 cycles
+        f = std::make_unique<window_fixture>(p);
+        QVERIFY(f->connect_and_discover());
+        w = f->show_module_as<module_g_code_wnd>(quint8(n));
+        QVERIFY(w);
+        if (pressed_at == 10)
+            f->device().set_fault(zrb_sim::fault::no_answer, n, 26, 2);
+        QVERIFY(f->switch_on(quint8(n)));
+        QVERIFY(f->run_until([&] { return w->param_state == quint32(pressed_at); }, 100) >= 0);
+        auto* update = get<QPushButton>("Gmachine_Settings_Upd_Btn");
+        QVERIFY(update->isEnabled());
+        update->click();
+        if (pressed_at == 10)
+            update->click();
+        QVERIFY(f->run_until([&] { return w->param_state == 9 && !w->settings_pending(); }, 100) >= 0);
+        f->tick();
+        QCOMPARE(w->image_size, 8192u);
+        QCOMPARE(w->page_size, 512u);
+        QVERIFY(w->geometry_valid());
+        QCOMPARE(w->temp_param_count, quint8(10));
+        QCOMPARE(get<QComboBox>("Gmachine_Program_Select_CmbBx")->count(), 6);
+        QCOMPARE(get<QSpinBox>("Gmachine_Settings_Cycles_SpnBx")->value(), 7);
+    }
+
     // "Установить" sends the settings block only once it has been read from the device.
     void settings_are_written_only_after_a_read() {
         n = gmachine_number(device_profile::demo());

@@ -142,7 +142,8 @@ private slots:
         QCOMPARE(quint8(expected[9]), quint8(350 >> 8));
     }
 
-    // No answer to 65: given up after 10 ticks, silent until "Обновить".
+    // No answer to 65, ever: given up after 10 ticks, silent until "Обновить", which reads the
+    // block all the same; the page shows it and the debug page polls.
     void silent_limit() {
         window_fixture f(profile());
         QVERIFY(f.connect_and_discover());
@@ -167,18 +168,25 @@ private slots:
             QVERIFY2(r.command < 9 && r.command != 7, qPrintable(QString::number(r.command)));
         QCOMPARE(v.spin("SyncAxisNum_SpnBx")->value(), 1);
 
-        // "Обновить" starts the fetch again from 65.
-        f.device().clear_faults();
         v.click("OptionFieldSelect_Btn");
         v.click("SettingsUpd_Btn");
         QVERIFY(f.run_until([&] { return v.spin("SyncAxisNum_SpnBx")->value() == 4; }, 10) >= 0);
-        QCOMPARE(f.requests(v.radio, 65).size(), 1);
         QCOMPARE(f.requests(v.radio, 9).size(), 1);
+        QCOMPARE(f.requests(v.radio, 65).size(), 1); // the limit asked once more beside it
         QVERIFY(v.logged(QStringLiteral("обновление настроек подмодуля...")));
+        QVERIFY(v.logged(QStringLiteral("настройки подмодуля обновлены")));
+        QCOMPARE(v.combo("RadioSpeed_CmbBx")->currentText(), QStringLiteral("100"));
+        QCOMPARE(v.combo("SyncMode_CmbBx")->currentText(), QStringLiteral("Ведущий"));
+        QCOMPARE(v.combo("SyncLvl_CmbBx")->currentText(), QStringLiteral("Позиции"));
+        v.click("OptionFieldSelect_Btn");
+        f.clear_requests();
+        f.tick(6);
+        QVERIFY(v.debug_requests().contains(60));
+        QVERIFY(f.requests(v.radio, 9).isEmpty()); // read: no more settings requests
     }
 
     // Answers 65 lost: one is made good by asking once more, silently; two end the fetch with the
-    // line, and "Обновить" starts it again from 65.
+    // line, and "Обновить" reads the block and asks 65 again.
     void lost_limit_answers_data() {
         QTest::addColumn<int>("lost");
         QTest::newRow("one") << 1;
