@@ -45,8 +45,6 @@ public:
     // "Обновить": after a failed fetch the fetch starts again from command 65; otherwise the block
     // is asked for at once.
     void request_settings() override;
-    // Refused with a log line until the block has been read from the device.
-    void set_settings(const quint8* block, quint8 length) override;
 
     // Command 62; logged when queued, dropped silently when the packet is full.
     void reset_error_counters();
@@ -84,7 +82,6 @@ private:
     int list_answer() const;
 
     bool limit_resent = false;
-    bool settings_read = false; // the block came from the device since the connection
 };
 
 } // namespace __zrb_sm_radio_sync
