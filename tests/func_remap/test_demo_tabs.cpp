@@ -347,8 +347,9 @@ private slots:
             return w;
         };
         for (int i = 0; i < turns; ++i) {
-            QVERIFY(find(page));
-            static_cast<QAbstractButton*>(find(page))->click();
+            auto* turn = qobject_cast<QAbstractButton*>(find(page));
+            QVERIFY(turn);
+            turn->click();
         }
         f.tick(4);
 
