@@ -105,9 +105,11 @@ protected:
 
     // True while this module's tab is the shown one.
     bool is_shown() const;
-    // A settings block goes to the device only when all of it has been read since the connection was
-    // made (switching a module off clears settings_needed, so that alone does not tell): with
-    // `missing` true, "необходимо дождаться получения всех параметров модуля" (level 3) and true.
+    // The refusal of a settings write: with `missing` true, "необходимо дождаться получения всех
+    // параметров модуля" (level 3) and true. parameters_ready() refuses while the settings are
+    // awaited; a write that would carry records the form never showed passes its own "not all read
+    // since the connection" (switching a module off clears settings_needed, so that alone does not
+    // tell).
     bool write_refused(bool missing);
     // Appends a record straight to the transmit packet, without logging.
     // `answer_size`: the answer the request may bring; `who`: the model's own fetch or poll (asked

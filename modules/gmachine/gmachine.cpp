@@ -132,8 +132,7 @@ void CZRB_gmachine::restart_parameters() {
 }
 
 void CZRB_gmachine::set_settings(const quint8* block, quint8 length) {
-    // Before the first answer 7 the block holds defaults, not the device's settings.
-    if (write_refused(!settings_read))
+    if (!parameters_ready())
         return;
     CZRB_module_base::set_settings(block, length);
 }
@@ -260,8 +259,7 @@ void CZRB_gmachine::process_answer(const command_data& answer) {
                       QStringLiteral("в изменении режима модуля отказано"));
         break;
     case 7:
-        if (take_settings(answer, &settings, sizeof settings))
-            settings_read = true;
+        take_settings(answer, &settings, sizeof settings);
         break;
     case 8:
         report_answer(answer, QStringLiteral("настройки изменены"),

@@ -46,7 +46,7 @@ public:
     const QString& output_function_name(quint8 code) override;
     // "Обновить": after a failed parameter fetch, the fetch again from its first query.
     void request_settings() override;
-    // Refused until the block has been read from the device.
+    // Refused with the wait line while the settings are awaited.
     void set_settings(const quint8* block, quint8 length) override;
     // Command 41: the value of temporary parameter `number` (a 4-byte answer).
     void read_temp_param(quint8 number);
@@ -114,8 +114,7 @@ private:
     void fail_transfer();
     void queue_status();
 
-    bool param_resent = false;  // the query awaited now has been sent a second time
-    bool settings_read = false; // an answer 7 has come since the connection was made
+    bool param_resent = false; // the query awaited now has been sent a second time
 };
 
 } // namespace __zrb_m_gmachine

@@ -59,10 +59,6 @@ void CZRB_math::request_settings() {
 }
 
 void CZRB_math::apply_settings() {
-    if (write_refused(!program_read))
-        return;
-    if (!parameters_ready())
-        return;
     set_settings(block_bytes(program), sizeof program);
 }
 
@@ -76,10 +72,8 @@ void CZRB_math::process_answer(const command_data& answer) {
         standard_answer(answer);
         break;
     case 7:
-        if (take_settings(answer, &program, sizeof program)) {
+        if (take_settings(answer, &program, sizeof program))
             listing_pending = 1;
-            program_read = true;
-        }
         break;
     case 21: {
         if (answer.length != 10)

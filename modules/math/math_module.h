@@ -30,8 +30,8 @@ public:
     // "Обновить": after a failed parameter fetch it starts the fetch again from the parameters.
     void request_settings() override;
 
-    // Writes the program ("Сохранить"), only once the device's own has been read on this connection:
-    // its reserved byte and every constant go back as they are.
+    // Writes the program ("Установить") at any time. Once the device's own has been read, its
+    // reserved byte goes back as it came; before that the byte is 0.
     void apply_settings();
 
     // Compiles `text` (Latin-1, ends at its first zero byte) into the program. Only a successful
@@ -54,7 +54,6 @@ protected:
     quint8 listing_pending = 0;
     quint8 selected_result = 0;
     awaited_answer parameters_wait = awaited_answer::read();
-    bool program_read = false;    // a settings block came from the device since the connection was made
     bool restart_pending = false; // the fetch was started again: its line goes out with its query
 };
 

@@ -25,13 +25,6 @@ CZRB_positioner::CZRB_positioner(quint16 type_word, link_context* context, quint
     settings_answer_size = sizeof(positioner_settings);
 }
 
-void CZRB_positioner::set_settings(const quint8* block, quint8 length) {
-    // Switching off clears settings_needed: only a block read since the connection may go back.
-    if (write_refused(!settings_read))
-        return;
-    CZRB_module_base::set_settings(block, length);
-}
-
 void CZRB_positioner::periodic_request() {
     if (state != 0)
         return;
@@ -59,8 +52,7 @@ void CZRB_positioner::process_answer(const command_data& a) {
             update_state(a.data[0]);
         break;
     case 7:
-        if (take_settings(a, &settings, sizeof settings))
-            settings_read = true;
+        take_settings(a, &settings, sizeof settings);
         break;
     case 4:
     case 5:

@@ -75,8 +75,6 @@ public:
     void periodic_request() override;
     const QString& input_function_name(quint8 code) override;
     const QString& output_function_name(quint8 code) override;
-    // Refused with a log line until the block has been read from the device.
-    void set_settings(const quint8* block, quint8 length) override;
 
     // The motion commands, queued and logged through execute_command.
     void reference_search();
@@ -96,9 +94,6 @@ protected:
     quint8 motion_result = result_done;
     quint8 direction = 1; // 1 right, anything else left
     quint16 speed = 0;
-
-private:
-    bool settings_read = false; // the block came from the device since the connection
 };
 
 } // namespace __zrb_m_positioner

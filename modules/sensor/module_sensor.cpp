@@ -37,11 +37,8 @@ const QString& CZRB_sensor::output_function_name(quint8 code) {
 }
 
 void CZRB_sensor::apply_axis_settings() {
-    // Switching the module off clears settings_needed: only a block read from the device counts.
-    if (write_refused(!axis_read))
-        return;
-    if (!parameters_ready())
-        return;
+    // Sent also while the settings are awaited: the axis page shows the block throughout, so what
+    // goes is what the user sees.
     set_settings(block_bytes(axis_settings), quint8(axis_settings_length(quint8(type_word >> 8))));
 }
 
@@ -157,7 +154,6 @@ void CZRB_sensor::take_axis_settings(const command_data& answer) {
     quint8 block[sizeof axis_settings] = {};
     std::memcpy(block, answer.data, size_t(length));
     std::memcpy(&axis_settings, block, sizeof axis_settings);
-    axis_read = true;
     log(QStringLiteral("настройки модуля обновлены"), 2);
     if (settings_needed == 1) {
         table_state = ask_count;

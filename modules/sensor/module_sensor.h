@@ -53,8 +53,8 @@ public:
     const QString& input_function_name(quint8 code) override;
     const QString& output_function_name(quint8 code) override;
 
-    // Command 8 with the part of the block this version exchanges, only once the device's block
-    // has been read on this connection.
+    // Command 8 with the part of the block this version exchanges, also while the settings are
+    // awaited.
     void apply_axis_settings();
     // (Re)starts a read of the correction table.
     void update_correction_table();
@@ -96,7 +96,6 @@ private:
     bool point_wait_expired = false;
     // The count or point query now awaited has already been sent a second time.
     bool table_asked_again = false;
-    bool axis_read = false; // a settings block came from the device since the connection was made
 };
 
 } // namespace __zrb_m_sensor

@@ -61,6 +61,9 @@ module_tessaron_wnd::module_tessaron_wnd(QWidget* parent, quint16 type_word, lin
     header = on_off_header(ui->StateTxt, ui->StateChange_Btn,
                            {ui->Settings_GpBx, ui->Control_GpBx, ui->Status_GpBx});
     header.keep_button_text();
+    // The editors start from the block, so that "Применить" before the first answer sends what
+    // they show.
+    show_settings();
 }
 
 module_tessaron_wnd::~module_tessaron_wnd() {
@@ -132,6 +135,11 @@ void module_tessaron_wnd::gui_update() {
         return;
     if (settings_needed)
         return;
+    show_settings();
+    write_back::text(ui->Status_TxtLb, status_text(status));
+}
+
+void module_tessaron_wnd::show_settings() {
     settings.max_skew = shown_scaled(ui->Settings_MAxBias_DSpnBx, settings.max_skew);
     settings.max_spread = shown_scaled(ui->MaxAllowedPosition_DSpnBx, settings.max_spread);
     settings.min_spread = shown_scaled(ui->MinAllowedPosition_DSpnBx, settings.min_spread);
@@ -142,7 +150,6 @@ void module_tessaron_wnd::gui_update() {
     write_back::check(ui->Settings_ESwSEna_ChBx, settings.blind_emergency_allowed != 0);
     settings.blind_emergency_time =
         write_back::spin(ui->Settings_BlindESpacingTime_SpnBx, settings.blind_emergency_time);
-    write_back::text(ui->Status_TxtLb, status_text(status));
 }
 
 void module_tessaron_wnd::on_StateChange_Btn_clicked() {

@@ -42,6 +42,9 @@ private slots:
     void on_MinAllowedPosition_DSpnBx_valueChanged(double value);
 
 private:
+    // The settings editors from the block.
+    void show_settings();
+
     Ui::module_tessaron_wnd* ui;
     on_off_header header;
 };

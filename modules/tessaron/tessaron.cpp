@@ -55,8 +55,7 @@ void CZRB_tessaron::process_answer(const command_data& a) {
         return;
     switch (a.command) {
     case 7:
-        if (take_settings(a, &settings, sizeof settings))
-            settings_read = true;
+        take_settings(a, &settings, sizeof settings);
         break;
     case status_command:
         take_block(a, status);
@@ -87,12 +86,6 @@ void CZRB_tessaron::process_answer(const command_data& a) {
             standard_answer(a);
         break;
     }
-}
-
-void CZRB_tessaron::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(!settings_read))
-        return;
-    CZRB_module_base::set_settings(block, length);
 }
 
 void CZRB_tessaron::send(quint8 command, const quint8* payload, quint8 length) {

@@ -46,10 +46,6 @@ public:
     void gui_update() override {} // the window's
     const QString& input_function_name(quint8 code) override;
     const QString& output_function_name(quint8 code) override;
-    // Refused until the block has been read from the device: the defaults it holds before that are
-    // not the machine's settings.
-    void set_settings(const quint8* block, quint8 length) override;
-
     // Machine commands; positions already in thousandths of a millimetre.
     void request_input_position(quint8 side, qint64 position); // 31
     void request_start(qint64 target);                         // 32
@@ -69,8 +65,6 @@ public:
 
 private:
     void send(quint8 command, const quint8* payload, quint8 length);
-
-    bool settings_read = false; // since the connection was made
 };
 
 } // namespace __zrb_m_custom_zod64_tessaron

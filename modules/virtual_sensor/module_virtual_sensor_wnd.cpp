@@ -13,6 +13,9 @@ module_virtual_sensor_wnd::module_virtual_sensor_wnd(QWidget* parent, quint16 ty
       ui(new Ui::module_virtual_sensor_wnd) {
     ui->setupUi(this);
     header = on_off_header(ui->State_Txt, ui->State_Btn);
+    // The editors start from the block, so that "Установить" before the first answer sends what
+    // they show.
+    show_settings();
     connect(&indication_timer, &QTimer::timeout, this, &module_virtual_sensor_wnd::indication_upd);
 }
 
@@ -31,6 +34,10 @@ void module_virtual_sensor_wnd::gui_update() {
         return;
     if (settings_needed != 0)
         return;
+    show_settings();
+}
+
+void module_virtual_sensor_wnd::show_settings() {
     write_back::check(ui->AutoUpd_ChBx, settings.auto_update != 0);
     settings.update_interval = write_back::spin(ui->UpdInterval_SpnBx, settings.update_interval);
     write_back::check(ui->LogSave_ChBx, settings.log_saving != 0);

@@ -53,6 +53,8 @@ private slots:
 private:
     // The channel the axis selector points at (0 to 19).
     int selected_channel() const;
+    // The settings editors from the block.
+    void show_settings();
 
     Ui::module_virtual_sensor_wnd* ui;
     QTimer indication_timer;

@@ -20,10 +20,6 @@ CZRB_virtual_sensor::CZRB_virtual_sensor(quint16 type_word, link_context* contex
 }
 
 void CZRB_virtual_sensor::apply_settings() {
-    if (write_refused(!settings_read))
-        return;
-    if (!parameters_ready())
-        return;
     set_settings(block_bytes(settings), sizeof settings);
 }
 
@@ -81,10 +77,8 @@ void CZRB_virtual_sensor::periodic_request() {
 void CZRB_virtual_sensor::process_answer(const command_data& answer) {
     switch (answer.command) {
     case 7:
-        if (take_settings(answer, &settings, sizeof settings)) {
-            settings_read = true;
+        if (take_settings(answer, &settings, sizeof settings))
             count_enabled_channels();
-        }
         break;
     case 8:
         // Accepted: the block just written is the device's now.

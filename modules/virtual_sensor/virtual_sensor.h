@@ -33,8 +33,8 @@ public:
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
 
-    // Writes the settings ("Установить"), only once the device's block has been read on this
-    // connection.
+    // Writes the settings ("Установить") at any time: before the device's block has come, the
+    // defaults and the user's edits.
     void apply_settings();
 
     // Requests of the indication window; an axis without a channel sends nothing.
@@ -65,7 +65,6 @@ protected:
     __VIRTUAL_AXIS_STATUS::__TYPEDEF channel_status[channel_count] = {};
     quint8 enabled_count = 0;
     quint8 indication_open = 0; // written by the window only
-    bool settings_read = false; // switching the module off clears settings_needed: this one stays
 
 private:
     void take_entries(const command_data& answer, int entry_size);

@@ -20,8 +20,7 @@ CZRB_sm_ethernet_modbus::CZRB_sm_ethernet_modbus(const QString& name, quint16 ty
 void CZRB_sm_ethernet_modbus::process_answer(const command_data& answer) {
     switch (answer.command) {
     case 9:
-        if (take_settings(answer, &settings, sizeof settings))
-            settings_read = true;
+        take_settings(answer, &settings, sizeof settings);
         break;
     case 10:
         standard_answer(answer);
@@ -44,7 +43,7 @@ void CZRB_sm_ethernet_modbus::process_answer(const command_data& answer) {
 }
 
 void CZRB_sm_ethernet_modbus::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(!settings_read))
+    if (write_refused(settings_needed != 0))
         return;
     CZRB_submodule_base::set_settings(block, length);
 }

@@ -29,7 +29,7 @@ class CZRB_sm_ethernet_modbus : public __zrb_submodule::CZRB_submodule_base {
 public:
     // Answers 9, 10, 60 and 61; 63 only where the framing has the global counter.
     void process_answer(const command_data& answer) override;
-    // Refused with a log line until the block has been read from the device.
+    // Refused with the wait line while the settings are awaited.
     void set_settings(const quint8* block, quint8 length) override;
 
     // Commands 60, 61 and 63 (logged, no payload).
@@ -48,9 +48,6 @@ protected:
 
     // Logged as the window's commands; `answer_size`: what the command brings back.
     void send_command(quint8 command, int answer_size);
-
-private:
-    bool settings_read = false; // the block came from the device since the connection
 };
 
 // The TCP/IP and UDP/IP framings' part: the global problem counter.

@@ -15,17 +15,10 @@ void CZRB_sm_positioner_discrete::periodic_request() {
 
 void CZRB_sm_positioner_discrete::process_answer(const command_data& answer) {
     if (answer.command == 9) {
-        if (take_settings(answer, &settings, sizeof settings))
-            settings_read = true;
+        take_settings(answer, &settings, sizeof settings);
         return;
     }
     standard_answer(answer); // 10; the rest is not ours
-}
-
-void CZRB_sm_positioner_discrete::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(!settings_read))
-        return;
-    CZRB_submodule_base::set_settings(block, length);
 }
 
 } // namespace __zrb_sm_positioner_discrete

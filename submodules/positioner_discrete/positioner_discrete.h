@@ -24,8 +24,6 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Refused with a log line until the block has been read from the device.
-    void set_settings(const quint8* block, quint8 length) override;
 
     const positioner_discrete_settings& get_settings() const { return settings; }
     // True while the block is still to be fetched.
@@ -33,9 +31,6 @@ public:
 
 protected:
     positioner_discrete_settings settings;
-
-private:
-    bool settings_read = false; // the block came from the device since the connection
 };
 
 } // namespace __zrb_sm_positioner_discrete

@@ -44,12 +44,6 @@ void CZRB_sm_radio_sync::request_settings() {
     CZRB_submodule_base::request_settings();
 }
 
-void CZRB_sm_radio_sync::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(!settings_read))
-        return;
-    CZRB_submodule_base::set_settings(block, length);
-}
-
 void CZRB_sm_radio_sync::process_answer(const command_data& answer) {
     const int n = device_count();
     switch (answer.command) {
@@ -83,8 +77,7 @@ void CZRB_sm_radio_sync::process_answer(const command_data& answer) {
         }
         break;
     case 9:
-        if (take_settings(answer, &settings, quint8(sizeof settings)))
-            settings_read = true;
+        take_settings(answer, &settings, quint8(sizeof settings));
         break;
     default:
         standard_answer(answer);

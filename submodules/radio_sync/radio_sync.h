@@ -44,8 +44,6 @@ public:
     void periodic_request() override;
     // "Обновить": the block at once, whatever the phase; after a failed limit read also 65 again.
     void request_settings() override;
-    // Refused with a log line until the block has been read from the device.
-    void set_settings(const quint8* block, quint8 length) override;
 
     // Command 62; logged when queued, dropped silently when the packet is full.
     void reset_error_counters();
@@ -83,7 +81,6 @@ private:
     int list_answer() const;
 
     bool limit_resent = false;
-    bool settings_read = false; // the block came from the device since the connection
 };
 
 } // namespace __zrb_sm_radio_sync

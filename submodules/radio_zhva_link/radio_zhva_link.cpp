@@ -28,12 +28,6 @@ void CZRB_sm_radio_zhva_link::request_settings() {
     ask_settings(true, link_context::user);
 }
 
-void CZRB_sm_radio_zhva_link::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(!settings_read))
-        return;
-    CZRB_submodule_base::set_settings(block, length);
-}
-
 int CZRB_sm_radio_zhva_link::list_answer(int entry_size) const {
     const int entries = qMax<int>(max_entries, settings.sensor_count + 1);
     return qMin(entries * entry_size, zrb_records::largest_answer(context));
@@ -58,7 +52,6 @@ void CZRB_sm_radio_zhva_link::process_answer(const command_data& answer) {
     switch (answer.command) {
     case 9:
         if (take_settings(answer, &settings, quint8(sizeof settings))) {
-            settings_read = true;
             settings_resent = false;
             settings_state = settings_received;
             confirm_sensor_count(settings.sensor_count);

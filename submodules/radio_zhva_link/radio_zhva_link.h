@@ -34,8 +34,6 @@ public:
     void periodic_request() override;
     // "Обновить": after a failed fetch the fetch starts again; otherwise the block is asked for at once.
     void request_settings() override;
-    // Refused with a log line until the block has been read from the device.
-    void set_settings(const quint8* block, quint8 length) override;
 
     // Sensor commands; each logs its request once queued, nothing when the packet is full.
     // 70 to 74 are not sent at all while the link state is above 2.
@@ -74,7 +72,6 @@ private:
     void confirm_sensor_count(quint8 n);
 
     bool settings_resent = false;
-    bool settings_read = false; // the block came from the device since the connection
     bool take_list(const command_data& answer, void* list, int entry_size);
     void sensor_command(quint8 command, const quint8* payload, quint8 length, const char* text);
     void value_command(quint8 command, quint16 value, const char* text);

@@ -10,8 +10,7 @@ CZRB_sm_rs485_18_2::CZRB_sm_rs485_18_2(quint16 type_word, link_context* context,
 
 void CZRB_sm_rs485_18_2::process_answer(const command_data& answer) {
     if (answer.command == 9) {
-        if (take_settings(answer, &settings, sizeof settings))
-            settings_read = true;
+        take_settings(answer, &settings, sizeof settings);
         return;
     }
     standard_answer(answer);
@@ -22,7 +21,7 @@ void CZRB_sm_rs485_18_2::periodic_request() {
 }
 
 void CZRB_sm_rs485_18_2::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(!settings_read))
+    if (write_refused(settings_needed != 0))
         return;
     CZRB_submodule_base::set_settings(block, length);
 }

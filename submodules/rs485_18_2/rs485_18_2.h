@@ -27,13 +27,10 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Refused with a log line until the block has been read from the device.
+    // Refused with the wait line while the settings are awaited.
     void set_settings(const quint8* block, quint8 length) override;
 
     zod18_2_settings settings{9600, 5000, 1, 247, 1, 1, 1, 1, 0};
-
-private:
-    bool settings_read = false; // the block came from the device since the connection
 };
 
 } // namespace __zrb_sm_rs485_18_2

@@ -161,7 +161,7 @@ void CZRB_sm_rs485_modbus::stop_exchange() {
 }
 
 void CZRB_sm_rs485_modbus::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(!settings_read))
+    if (write_refused(settings_needed != 0))
         return;
     CZRB_submodule_base::set_settings(block, length);
 }
@@ -228,8 +228,7 @@ void CZRB_sm_rs485_modbus::periodic_request() {
 void CZRB_sm_rs485_modbus::process_answer(const command_data& answer) {
     switch (answer.command) {
     case 9:
-        if (take_settings(answer, &settings, sizeof settings))
-            settings_read = true;
+        take_settings(answer, &settings, sizeof settings);
         break;
     case 10:
         standard_answer(answer);

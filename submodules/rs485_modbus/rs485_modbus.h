@@ -42,7 +42,7 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Refused with a log line until the port's block has been read from the device.
+    // Refused with the wait line while the settings are awaited.
     void set_settings(const quint8* block, quint8 length) override;
 
     // Commands 60 (the 4-byte counter) and 61, logged as the window's commands.
@@ -90,7 +90,6 @@ private:
     int response_answer() const;
 
     bool read_resent = false;
-    bool settings_read = false; // the block came from the device since the connection
 };
 
 } // namespace __zrb_sm_rs485_modbus

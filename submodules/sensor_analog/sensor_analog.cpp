@@ -9,10 +9,7 @@ CZRB_sm_sensor_analog::CZRB_sm_sensor_analog(quint16 type_word, link_context* co
 }
 
 void CZRB_sm_sensor_analog::process_answer(const command_data& answer) {
-    if (answer.command == 9 && take_settings(answer, &settings, sizeof settings))
-        settings_read = true;
-    else
-        standard_answer(answer, &settings, sizeof settings);
+    standard_answer(answer, &settings, sizeof settings);
 }
 
 void CZRB_sm_sensor_analog::periodic_request() {
@@ -20,7 +17,7 @@ void CZRB_sm_sensor_analog::periodic_request() {
 }
 
 void CZRB_sm_sensor_analog::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(!settings_read || settings_needed != 0))
+    if (write_refused(settings_needed != 0))
         return;
     CZRB_submodule_base::set_settings(block, length);
 }

@@ -25,7 +25,7 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Only a block read from the device on this connection is written back.
+    // Refused with the wait line while the settings are awaited.
     void set_settings(const quint8* block, quint8 length) override;
 
     const analog_settings& get_settings() const { return settings; }
@@ -33,7 +33,6 @@ public:
 
 protected:
     analog_settings settings;
-    bool settings_read = false; // deactivation clears settings_needed: this one stays
 };
 
 } // namespace __zrb_sm_sensor_sui

@@ -12,10 +12,7 @@ CZRB_sm_sensor_biss_b::CZRB_sm_sensor_biss_b(quint16 type_word, link_context* co
 
 void CZRB_sm_sensor_biss_b::process_answer(const command_data& answer) {
     // 9 and 10 (accepted in this type's own words); the coordinate answer is not ours.
-    if (answer.command == 9 && take_settings(answer, &settings, sizeof settings))
-        settings_read = true;
-    else
-        standard_answer(answer, &settings, sizeof settings, "настройка установлены");
+    standard_answer(answer, &settings, sizeof settings, "настройка установлены");
 }
 
 void CZRB_sm_sensor_biss_b::periodic_request() {
@@ -27,7 +24,7 @@ int CZRB_sm_sensor_biss_b::get_data_bits() {
 }
 
 void CZRB_sm_sensor_biss_b::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(!settings_read || settings_needed != 0))
+    if (write_refused(settings_needed != 0))
         return;
     CZRB_submodule_base::set_settings(block, length);
 }

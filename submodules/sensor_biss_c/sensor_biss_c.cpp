@@ -18,7 +18,7 @@ CZRB_sm_sensor_biss_c::CZRB_sm_sensor_biss_c(quint16 type_word, link_context* co
 }
 
 void CZRB_sm_sensor_biss_c::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(!settings_read || settings_needed != 0))
+    if (write_refused(settings_needed != 0))
         return;
     CZRB_submodule_base::set_settings(block, length);
 }
@@ -153,8 +153,7 @@ void CZRB_sm_sensor_biss_c::register_step() {
 void CZRB_sm_sensor_biss_c::process_answer(const command_data& answer) {
     switch (answer.command) {
     case 9:
-        if (take_settings(answer, &settings, sizeof settings))
-            settings_read = true;
+        take_settings(answer, &settings, sizeof settings);
         break;
     case 10:
         report_answer(answer, QStringLiteral("настройка установлены"),

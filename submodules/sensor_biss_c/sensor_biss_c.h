@@ -61,7 +61,7 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Only a block read from the device on this connection is written back.
+    // Refused with the wait line while the settings are awaited.
     void set_settings(const quint8* block, quint8 length) override;
     int get_data_bits() override;
 
@@ -92,7 +92,6 @@ protected:
     biss_register_operation operation;
     qint32 wait_ticks = 0;
     biss_c_settings settings;
-    bool settings_read = false; // deactivation clears settings_needed: this one stays
     quint8 registers[register_count] = {};
     quint8 registers_updated = 0;
 

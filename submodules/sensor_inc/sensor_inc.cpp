@@ -24,10 +24,7 @@ void CZRB_sm_sensor_inc::process_answer(const command_data& answer) {
         break;
     default:
         // 9 and 10; the coordinate answer the sensor module hands on is not ours.
-        if (answer.command == 9 && take_settings(answer, &settings, sizeof settings))
-            settings_read = true;
-        else
-            standard_answer(answer, &settings, sizeof settings);
+        standard_answer(answer, &settings, sizeof settings);
         break;
     }
 }
@@ -43,7 +40,7 @@ void CZRB_sm_sensor_inc::send_command(command c) {
 }
 
 void CZRB_sm_sensor_inc::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(!settings_read || settings_needed != 0))
+    if (write_refused(settings_needed != 0))
         return;
     CZRB_submodule_base::set_settings(block, length);
 }

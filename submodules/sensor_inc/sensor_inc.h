@@ -27,7 +27,7 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Only a block read from the device on this connection is written back.
+    // Refused with the wait line while the settings are awaited.
     void set_settings(const quint8* block, quint8 length) override;
 
     // Queues one of the commands above (no payload); logged by the base.
@@ -38,7 +38,6 @@ public:
 
 protected:
     inc_settings settings;
-    bool settings_read = false; // deactivation clears settings_needed: this one stays
 };
 
 } // namespace __zrb_sm_sensor_inc

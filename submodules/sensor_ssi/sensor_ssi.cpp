@@ -24,10 +24,7 @@ CZRB_sm_sensor_ssi::CZRB_sm_sensor_ssi(quint16 type_word, link_context* context,
 
 void CZRB_sm_sensor_ssi::process_answer(const command_data& answer) {
     // 9 and 10 (accepted in this type's own words); the coordinate answer is not ours.
-    if (answer.command == 9 && take_settings(answer, &settings, sizeof settings))
-        settings_read = true;
-    else
-        standard_answer(answer, &settings, sizeof settings, "настройка установлены");
+    standard_answer(answer, &settings, sizeof settings, "настройка установлены");
 }
 
 void CZRB_sm_sensor_ssi::periodic_request() {
@@ -53,7 +50,7 @@ void CZRB_sm_sensor_ssi::edit_data_start(int value) {
 }
 
 void CZRB_sm_sensor_ssi::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(!settings_read || settings_needed != 0))
+    if (write_refused(settings_needed != 0))
         return;
     CZRB_submodule_base::set_settings(block, length);
 }

@@ -36,7 +36,7 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Only a block read from the device on this connection is written back.
+    // Refused with the wait line while the settings are awaited.
     void set_settings(const quint8* block, quint8 length) override;
     int get_data_bits() override;
 
@@ -51,7 +51,6 @@ public:
 
 protected:
     ssi_settings settings;
-    bool settings_read = false; // deactivation clears settings_needed: this one stays
 };
 
 } // namespace __zrb_sm_sensor_ssi

@@ -1,9 +1,10 @@
-// The zones and function remapping tabs in the real main window against the demo device, as a user
-// of the demo sees them.
+// The demo device's tabs in the real main window, as a user of the demo sees them: the zones and
+// function remapping tabs, lost fetch answers, and settings writes before the first read.
 #include "modules/func_remap/module_func_remap_wnd.h"
 #include "modules/zone/module_zone_wnd.h"
 #include "tests/harness/window_fixture.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -34,6 +35,29 @@ void click(QWidget* tab, const QString& button) {
 }
 
 const QString wait_line = QStringLiteral("необходимо дождаться получения всех параметров модуля");
+
+QByteArray hex(const QByteArray& text) {
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// The first widget of class `class_name` inside `root` (or `root` itself).
+QWidget* window_of_class(QWidget* root, const QString& class_name) {
+    if (!root || QString::fromLatin1(root->metaObject()->className()) == class_name)
+        return root;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (QString::fromLatin1(w->metaObject()->className()) == class_name)
+            return w;
+    return nullptr;
+}
+
+// What an editor shows: a spin box's value, a check box's state, a combo box's item.
+double shown(QWidget* editor) {
+    if (auto* box = qobject_cast<QAbstractButton*>(editor))
+        return box->isChecked() ? 1 : 0;
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+        return box->currentIndex();
+    return editor->property("value").toDouble();
+}
 
 } // namespace
 
@@ -163,19 +187,17 @@ private slots:
         QCOMPARE(failed(), 1);
     }
 
-    // A settings block that was never read is not written, whatever the module's state: its read
-    // never answered, then the module switched off, then the write button.
+    // Where a write would carry what the form never showed, a block that was never read is not
+    // written, whatever the module's state: its read never answered, then the module switched off,
+    // then the write button.
     void write_of_a_block_never_read_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("read"); // the read that never answers
         QTest::addColumn<QString>("button");
         QTest::newRow("system") << 0 << 7 << "System_Settings_set_Btn";
-        QTest::newRow("mathematics") << 12 << 7 << "Mat_SettingsSave_Btn";
         QTest::newRow("zones") << 9 << 7 << "Zone_settings_set_Btn";
         QTest::newRow("remapping") << 5 << 7 << "Remap_Settings_set_Btn";
         QTest::newRow("virtual I/O") << 4 << 7 << "VirtualIO_SettingsSet_Btn";
-        QTest::newRow("sensor") << -1 << 7 << "Axis_SetSet_Btn";
-        QTest::newRow("virtual sensor") << 15 << 7 << "SetSettings_Btn";
     }
     void write_of_a_block_never_read() {
         QFETCH(int, type);
@@ -198,6 +220,166 @@ private slots:
         f.tick(2);
         QVERIFY(f.requests(n, 8).isEmpty());
         QCOMPARE(f.log_lines().filter(wait_line).size(), refusals + 1);
+    }
+
+    // The settings never answer, and yet the write button sends the block: the start values the
+    // form shows and the user's edit, byte for byte, with no wait line.
+    void writes_before_the_first_read_data() {
+        QTest::addColumn<int>("type");       // -1: the sensor; 13: the Тессарон (custom id 1)
+        QTest::addColumn<int>("mode");       // the submodule made active, -1 for the module's own block
+        QTest::addColumn<int>("read");       // the settings read that never answers
+        QTest::addColumn<QString>("window"); // class of the window holding the editors and button
+        QTest::addColumn<QString>("page");   // a page switch pressed `turns` times first
+        QTest::addColumn<int>("turns");
+        QTest::addColumn<QStringList>("start"); // editor=value the form shows before any answer
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("sensor axis") << -1 << -1 << 7 << "module_sensor_wnd"
+                                     << "" << 0
+                                     << QStringList{"Axis_KA_SpnBx=1",        "Axis_KB_SpnBx=1",
+                                                    "Axis_IPR_SpnBx=1",       "Axis_G53offset_SpnBx=0",
+                                                    "Axis_AxisType_CmbBx=0",  "Axis_AxisRev_CmbBx=0",
+                                                    "Axis_VPR_SpnBx=0",       "SpeedMesTime_SpnBx=0",
+                                                    "BacklashCompVal_SpnBx=0"}
+                                     << "Axis_IPR_SpnBx" << 2500.0 << "Axis_SetSet_Btn"
+                                     << hex("01000000 01000000 00 00 0000000000000000 C4090000 00 00 "
+                                            "0000000000000000 00000000 00 0000");
+        QTest::newRow("virtual sensor")
+            << 15 << -1 << 7 << "module_virtual_sensor_wnd"
+            << "" << 0
+            << QStringList{"AutoUpd_ChBx=1", "UpdInterval_SpnBx=1000", "LogSave_ChBx=0", "AxisEna_ChBx=0"}
+            << "UpdInterval_SpnBx" << 250.0 << "SetSettings_Btn"
+            << hex(QByteArray(20, '0').repeated(2) + "FA00 01 00");
+        QTest::newRow("radio sync") << 14 << 0 << 9 << "submodule_radio_sync_wnd"
+                                    << "" << 0
+                                    << QStringList{"RadioSpeed_CmbBx=0",
+                                                   "RadioChannel_SpnBx=0",
+                                                   "SyncMode_CmbBx=1",
+                                                   "SyncAddress_SpnBx=1",
+                                                   "SyncAxisNum_SpnBx=1",
+                                                   "SyncCoordinateSize_SpnBx=4",
+                                                   "SyncErrorCriticalSeries_SpnBx=10",
+                                                   "SyncSimultaneousLatch_ChBx=0",
+                                                   "SyncTimeout_SpnBx=200",
+                                                   "SyncLvl_CmbBx=0",
+                                                   "CellSettings_StartCell_SpnBx=0",
+                                                   "CellSettings_CPD_SpnBx=0"}
+                                    << "SyncAddress_SpnBx" << 7.0 << "SettingsSet_Btn"
+                                    << hex("00 00 01 07 01 04 0A 00 C800 00" + QByteArray(82, '0'));
+        QTest::newRow("ЖВА link") << 14 << 1 << 9 << "submodule_radio_zhva_link_wnd"
+                                  << "OptionFieldSelect_Btn" << 1
+                                  << QStringList{"RadioChannel_SpnBx=0", "EncNum_SpnBx=1",
+                                                 "CritErrRate_SpnBx=20", "StrictCmd_ChkBx=0"}
+                                  << "EncNum_SpnBx" << 5.0 << "SetConf_Btn" << hex("00 00 00 05 1400 00 00");
+        QTest::newRow("positioner")
+            << 6 << -1 << 7 << "module_positioner_wnd"
+            << "Positioner_OptionFieldSwitch_Btn" << 1
+            << QStringList{"Positioner_Settings_Tolerance_SpnBx=5",
+                           "Positioner_Settings_BacklashSpeed_SpnBx_2=1",
+                           "Positioner_Settings_MaxSpeed_SpnBx=3",
+                           "Positioner_Settings_ManualSpeed_SpnBx=2",
+                           "Positioner_Settings_StopDetectRange_SpnBx=2",
+                           "Positioner_Settings_StopDetectTime_SpnBx=100",
+                           "Positioner_Settings_SensErrSeries_SpnBx=10",
+                           "Positioner_Settings_BacklashTimeout_SpnBx=10000",
+                           "Positioner_Settings_RefCmd1_Action_CmbBx=3",
+                           "Positioner_Settings_RefCmd2_Capture_CmbBx=2",
+                           "Positioner_Settings_Backlash_ChkBx=1",
+                           "Positioner_Settings_AxisSelEna_ChkBx=0"}
+            << "Positioner_Settings_MaxSpeed_SpnBx" << 400.0 << "Positioner_Settings_Set_Btn"
+            << hex("05000000 0100 9001 0200 0200 6400 0A00 1027 03020000 03020000 01 00");
+        QTest::newRow("discrete positioning")
+            << 6 << 1 << 9 << "module_positioner_wnd"
+            << "Positioner_OptionFieldSwitch_Btn" << 2
+            << QStringList{"Positioner_Settings_StopZone0_SpnBx=0", "Positioner_Settings_StopZone1_SpnBx=0",
+                           "Positioner_Settings_StopZone2_SpnBx=0", "Positioner_Settings_StopZone3_SpnBx=0"}
+            << "Positioner_Settings_StopZone2_SpnBx" << 1234.0 << "Positioner_SubSettings_Set_Btn"
+            << hex("00000000 00000000 D2040000 00000000");
+        QTest::newRow("Тессарон") << 13 << -1 << 7 << "module_tessaron_wnd"
+                                  << "" << 0 << QStringList{"Settings_MAxBias_DSpnBx=0.1",
+                                                            "MaxAllowedPosition_DSpnBx=20",
+                                                            "MinAllowedPosition_DSpnBx=0",
+                                                            "Settings_ExtSignalPosInc_DSpnBx=0.1",
+                                                            "Settings_EmergensySpace_DSpnBx=10",
+                                                            "Settings_ESwSEna_ChBx=0",
+                                                            "Settings_BlindESpacingTime_SpnBx=0"}
+                                  << "Settings_BlindESpacingTime_SpnBx" << 1500.0 << "SettingsSet_Btn"
+                                  << hex("6400 0000 10270000 204E0000 00000000 DC050000 6400 00 00");
+        // The program goes whole: every slot RET, no constants, its reserved byte 0.
+        QTest::newRow("mathematics") << 12 << -1 << 7 << "module_math_wnd"
+                                     << "" << 0 << QStringList{"Mat_PointPlace_SpnBx=0"}
+                                     << "Mat_PointPlace_SpnBx" << 3.0 << "Mat_SettingsSave_Btn"
+                                     << hex("03" + QByteArray("090000").repeated(50) + "00" +
+                                            QByteArray(160, '0'));
+    }
+    void writes_before_the_first_read() {
+        QFETCH(int, type);
+        QFETCH(int, mode);
+        QFETCH(int, read);
+        QFETCH(QString, window);
+        QFETCH(QString, page);
+        QFETCH(int, turns);
+        QFETCH(QStringList, start);
+        QFETCH(QString, editor);
+        QFETCH(double, value);
+        QFETCH(QString, button);
+        QFETCH(QByteArray, sent);
+        zrb_sim::device_profile p = zrb_sim::device_profile::demo();
+        const int n = type == 13 ? p.custom_module(1) : demo_number(type);
+        QVERIFY(n > 0);
+        if (mode >= 0)
+            p.modules[n].mode = quint8(mode);
+        window_fixture f(p);
+        f.device().set_fault(zrb_sim::fault::no_answer, n, read);
+        QVERIFY(f.connect_and_discover());
+        QWidget* tab = f.show_module(quint8(n));
+        QVERIFY(tab);
+        QVERIFY(f.switch_on(quint8(n)));
+        QVERIFY(f.run_until([&] { return !f.requests(n, read).isEmpty(); }, 60) >= 0);
+        QWidget* form = window_of_class(tab, window);
+        QVERIFY(form);
+        const auto find = [&](const QString& name) {
+            QWidget* w = form->findChild<QWidget*>(name);
+            if (!w)
+                qWarning("no %s", qPrintable(name));
+            return w;
+        };
+        for (int i = 0; i < turns; ++i) {
+            auto* turn = qobject_cast<QAbstractButton*>(find(page));
+            QVERIFY(turn);
+            turn->click();
+        }
+        f.tick(4);
+
+        auto* model = f.module(quint8(n));
+        const QString name = mode < 0 ? model->get_name() : model->get_submodule_name(quint8(mode));
+        const QString updated = name + (mode < 0 ? QStringLiteral(":  настройки модуля обновлены")
+                                                 : QStringLiteral(":  настройки подмодуля обновлены"));
+        QVERIFY(!f.log_lines().contains(updated));
+        for (const QString& pair : start) {
+            const QStringList parts = pair.split(QLatin1Char('='));
+            QWidget* w = find(parts[0]);
+            QVERIFY(w);
+            QVERIFY2(qFuzzyCompare(1 + shown(w), 1 + parts[1].toDouble()), qPrintable(pair));
+        }
+        QWidget* edited = find(editor);
+        QVERIFY(edited && edited->isEnabled());
+        QVERIFY(edited->setProperty("value", value));
+        auto* set = qobject_cast<QAbstractButton*>(find(button));
+        QVERIFY(set && set->isEnabled());
+        set->click();
+        f.tick(2);
+
+        const auto writes = f.requests(n, mode < 0 ? 8 : 10);
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes.first().payload.toHex(' '), sent.toHex(' '));
+        QVERIFY(
+            f.log_lines().contains(name + (mode < 0 ? QStringLiteral(":  изменение настроек модуля...")
+                                                    : QStringLiteral(":  изменение настроек подмодуля..."))));
+        QCOMPARE(f.log_lines().filter(wait_line).size(), 0);
+        QVERIFY(!f.log_lines().contains(updated));
     }
 };
 

@@ -496,8 +496,9 @@ private slots:
         QCOMPARE(get<QSpinBox>("Gmachine_Settings_Cycles_SpnBx")->value(), 7);
     }
 
-    // "Установить" sends the settings block only once it has been read from the device.
-    void settings_are_written_only_after_a_read() {
+    // "Установить" is refused with the wait line while the settings are awaited, and sends the
+    // block once they have come.
+    void settings_wait_for_the_settings_answer() {
         n = gmachine_number(device_profile::demo());
         f = std::make_unique<window_fixture>(device_profile::demo());
         QVERIFY(f->connect_and_discover());

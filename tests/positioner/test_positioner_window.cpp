@@ -435,37 +435,49 @@ private slots:
         QVERIFY(f.run_until([&] { return f.widget<QSpinBox>(names[3])->value() == 4; }, 10) >= 0);
     }
 
-    // A block never read is never written: the positioner's own while 7 is lost (on, and then
-    // off, when the base no longer waits for it), the discrete zones while 9 is lost.
-    void writes_wait_for_the_first_read() {
+    // A block never read is written all the same, with no wait line: the positioner's own while 7
+    // is lost (on, and then off), the discrete zones while 9 is lost (four zeros).
+    void writes_before_the_first_read() {
         window_fixture f(device_with());
         f.device().set_fault(fault::no_answer, number, 7);
         auto* w = open_tab(f);
         QVERIFY(w);
         QVERIFY(f.run_until([&] { return f.requests(number, 7).size() >= 2; }, 20) >= 0);
-        const QString wait =
-            QStringLiteral("Позиционер:  необходимо дождаться получения всех параметров модуля");
+        const QByteArray start = QByteArray::fromHex("05000000"
+                                                     "0100"
+                                                     "0300"
+                                                     "0200"
+                                                     "0200"
+                                                     "6400"
+                                                     "0A00"
+                                                     "1027"
+                                                     "03020000"
+                                                     "03020000"
+                                                     "0100");
         f.widget<QPushButton>("Positioner_Settings_Set_Btn")->click();
         f.tick();
-        QCOMPARE(f.log_lines().count(wait), 1);
+        QCOMPARE(f.requests(number, 8).value(0).payload.toHex(' '), start.toHex(' '));
         f.device().module(number).state = 1;
         QVERIFY(f.run_until([&] { return w->get_state() == 1; }, 10) >= 0);
-        const QByteArray block(int(sizeof(__zrb_m_positioner::positioner_settings)), '\0');
+        const QByteArray block(int(sizeof(__zrb_m_positioner::positioner_settings)), '\x11');
         w->set_settings(reinterpret_cast<const quint8*>(block.constData()), quint8(block.size()));
         f.tick(2);
-        QCOMPARE(f.log_lines().count(wait), 2);
-        QVERIFY(f.requests(number, 8).isEmpty());
+        QCOMPARE(f.requests(number, 8).size(), 2);
+        QCOMPARE(f.requests(number, 8).value(1).payload, block);
+        QCOMPARE(f.log_lines().count(QStringLiteral("Позиционер:  изменение настроек модуля...")), 2);
 
         f.device().module(number).state = 0;
         f.device().clear_faults();
         f.device().set_fault(fault::no_answer, number, 9);
-        QVERIFY(f.run_until([&] { return w->get_settings().max_speed == 50; }, 20) >= 0);
+        QVERIFY(f.run_until([&] { return w->get_settings().max_speed == 0x1111; }, 20) >= 0);
         QVERIFY(f.run_until([&] { return !f.requests(number, 9).isEmpty(); }, 20) >= 0);
         f.widget<QPushButton>("Positioner_SubSettings_Set_Btn")->click();
         f.tick(2);
-        QVERIFY(f.requests(number, 10).isEmpty());
-        QVERIFY(f.log_lines().contains(
-            QStringLiteral("Дискретный:  необходимо дождаться получения всех параметров модуля")));
+        QCOMPARE(f.requests(number, 10).value(0).payload, QByteArray(16, '\0'));
+        QVERIFY(f.log_lines().contains(QStringLiteral("Дискретный:  изменение настроек подмодуля...")));
+        QVERIFY(f.log_lines()
+                    .filter(QStringLiteral("необходимо дождаться получения всех параметров модуля"))
+                    .isEmpty());
     }
 
     void each_mode_shows_its_own_page() {

@@ -109,8 +109,8 @@ Q_DECLARE_METATYPE(model_case)
 class test_protocol_models : public QObject {
     Q_OBJECT
 private slots:
-    // Name, version warning, defaults; "Установить" refused until the block has been read, then
-    // sending it.
+    // Name, version warning, defaults; "Установить" refused while the block is awaited, sent once
+    // it came or once the submodule is no longer active (and so awaits nothing).
     void identity_data() { add_rows(); }
     void identity() {
         QFETCH(model_case, c);
@@ -130,23 +130,28 @@ private slots:
         const auto write = [&] {
             m->set_settings(reinterpret_cast<const quint8*>(block.constData()), quint8(block.size()));
         };
-        // Never read: the defaults are not written, whatever the activation.
-        for (bool active : {true, false}) {
-            active ? m->activate() : m->deactivate();
-            write();
-            QVERIFY(h.queued().isEmpty());
-            QCOMPARE(h.log(), (QVector<log_line>{
-                                  {c.name + ":  необходимо дождаться получения всех параметров модуля", 3}}));
-        }
+        const QVector<log_line> refused{
+            {c.name + ":  необходимо дождаться получения всех параметров модуля", 3}};
+        const QVector<log_line> sent{{c.name + ":  изменение настроек подмодуля...", 0}};
+        write(); // as built: awaited
+        QVERIFY(h.queued().isEmpty());
+        QCOMPARE(h.log(), refused);
+        m->activate();
         feed(m.get(), 9, c.defaults.left(c.defaults.size() - 1)); // a wrong length is no read
         write();
         QVERIFY(h.queued().isEmpty());
-        h.log();
+        QCOMPARE(h.log(), refused);
+        m->deactivate();
+        write();
+        QCOMPARE(h.queued(), (QVector<record>{{3, 10, c.defaults}}));
+        QCOMPARE(h.log(), sent);
+        h.clear_queue();
+        m->activate();
         feed(m.get(), 9, c.defaults);
         h.log();
         write();
         QCOMPARE(h.queued(), (QVector<record>{{3, 10, c.defaults}}));
-        QCOMPARE(h.log(), (QVector<log_line>{{c.name + ":  изменение настроек подмодуля...", 0}}));
+        QCOMPARE(h.log(), sent);
     }
 
     // Command 9 on every second tick handed to the class (the first on the second), answers of

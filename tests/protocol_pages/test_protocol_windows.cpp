@@ -225,8 +225,9 @@ private slots:
         f.screenshot(QStringLiteral("ethernet_%1").arg(QString::fromLatin1(QTest::currentDataTag())));
     }
 
-    // A block never read is never written: with answer 9 lost every time, "Установить" of every
-    // protocol page is refused with the line and nothing reaches the device.
+    // While the settings are awaited nothing is written: with answer 9 lost every time, "Установить"
+    // of every Ethernet and RS-485 protocol page is refused with the line and nothing reaches the
+    // device (the radio pages write at any time, see the demo tabs' test).
     void writes_wait_for_the_first_read_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("code");
@@ -251,12 +252,6 @@ private slots:
         QTest::newRow("18/2") << 2 << 2 << "submodule_rs485_zod18_2_wnd"
                               << "Settings_Set_Btn"
                               << "18/2";
-        QTest::newRow("sync") << 14 << 0 << "submodule_radio_sync_wnd"
-                              << "SettingsSet_Btn"
-                              << "Синхро";
-        QTest::newRow("zhva") << 14 << 1 << "submodule_radio_zhva_link_wnd"
-                              << "SetConf_Btn"
-                              << "ЖВА Линк";
     }
     void writes_wait_for_the_first_read() {
         QFETCH(int, type);

@@ -77,18 +77,18 @@ void ready(harness& h, CZRB_sm_radio_sync& m, int n) {
 class test_radio_sync_model : public QObject {
     Q_OBJECT
 private slots:
-    // Start values, the wait for 65 with its time-out, a late 65, then 9 on every 4th tick.
+    // Start values, written before any read; the wait for 65 with its time-out, a late 65, then 9
+    // on every 4th tick.
     void settings_phases() {
         harness h;
         bare m(0x0A00, h.ctx(), radio_number, nullptr);
         QCOMPARE(m.get_name(), name);
         QCOMPARE(block_of(m).toHex(' '),
                  QByteArray("00 00 01 01 01 04 0a 00 c8 00 00") + QByteArray(" 00").repeated(41));
-        // Nothing read yet: the start values are not written.
+        // Nothing read yet: the start values go out all the same, with no wait line.
         m.set_settings(reinterpret_cast<const quint8*>(&m.settings), 52);
-        QVERIFY(h.queued().isEmpty());
-        QCOMPARE(h.log(),
-                 (QVector<log_line>{{name + ":  необходимо дождаться получения всех параметров модуля", 3}}));
+        QCOMPARE(h.queued(), (QVector<record>{{radio_number, 10, block_of(m)}}));
+        QCOMPARE(h.log(), (QVector<log_line>{{name + ":  изменение настроек подмодуля...", 0}}));
 
         // Tick 1 only leaves the start; 65, asked once more after 10 silent ticks; the 10th tick
         // after the second gives up.
@@ -253,8 +253,8 @@ private slots:
                                              {name + ":  в сбросе счетчиков ошибок отказано", 3}}));
     }
 
-    // The page before any answer shows the block's start values, but "Установить" waits for the
-    // device's block; codes without an item leave the combos and the bytes alone.
+    // The page before any answer shows the block's start values, and "Установить" sends them;
+    // codes without an item leave the combos and the bytes alone.
     void page_start_and_unknown_codes() {
         harness h;
         submodule_radio_sync_wnd w(nullptr, 0x0A00, h.ctx(), radio_number, nullptr);
@@ -267,9 +267,10 @@ private slots:
         QCOMPARE(spin("SyncErrorCriticalSeries_SpnBx")->value(), 10);
         QCOMPARE(spin("SyncTimeout_SpnBx")->value(), 200);
         const QByteArray start = block_of(w);
-        // Not written before the device's block has come.
+        // Written before the device's block has come, as shown.
         w.findChild<QPushButton*>(QStringLiteral("SettingsSet_Btn"))->click();
-        QVERIFY(h.queued().isEmpty());
+        QCOMPARE(h.queued().value(0).payload.toHex(' '), start.toHex(' '));
+        h.clear_queue();
         feed(w, 9, start);
         h.log();
         spin("SyncTimeout_SpnBx")->setValue(150);

@@ -171,13 +171,16 @@ private slots:
         QCOMPARE(f.requests(n, 9).size(), 0);
         QCOMPARE(v.table->rowCount(), 1);
 
-        // "Применить" meanwhile writes nothing: the block was never read.
+        // "Применить" meanwhile sends the start values the editors show (the device turns them
+        // away here, so that its own block comes next).
         QCOMPARE(v.child<QSpinBox>("CritErrRate_SpnBx")->value(), 20);
         QCOMPARE(v.child<QSpinBox>("EncNum_SpnBx")->value(), 1);
+        f.device().set_fault(fault::refuse, n, 10, 1);
         v.click("SetConf_Btn");
         f.tick(2);
-        QVERIFY(v.logged(QStringLiteral("необходимо дождаться получения всех параметров модуля")));
-        QVERIFY(f.requests(n, 10).isEmpty());
+        QCOMPARE(last_payload(f, n, 10).toHex(' '), QByteArray("00 00 00 01 14 00 00 00"));
+        QVERIFY(v.logged(QStringLiteral("в изменении настроек отказано")));
+        QVERIFY(!v.logged(QStringLiteral("необходимо дождаться получения всех параметров модуля")));
         f.clear_requests();
 
         // "Обновить": the fetch starts again, the settings arrive, and the cycle goes on where it

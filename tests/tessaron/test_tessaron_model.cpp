@@ -155,9 +155,9 @@ private slots:
         QCOMPARE(log.first(), (log_line{name + "запрос выполнения команды...", 0}));
     }
 
-    // "Применить" sends only a block read from the device: not while the fetch waits, not after the
-    // module went off without one (which clears the settings-needed flag).
-    void settings_written_only_after_a_read() {
+    // "Применить" is never refused: while the fetch waits, after the module went off without a
+    // block, and once one was read.
+    void settings_written_before_and_after_a_read() {
         fixture f;
         f.h.answer(0, 3, {0});
         const QByteArray block = settings_bytes();
@@ -166,13 +166,14 @@ private slots:
             f.t->set_settings(reinterpret_cast<const quint8*>(block.constData()), quint8(block.size()));
             return commands(f.h.queued(), 8).size();
         };
-        const QVector<log_line> refused{{name + "необходимо дождаться получения всех параметров модуля", 3}};
-        QCOMPARE(set(), 0);
-        QCOMPARE(f.h.log(), refused);
+        const QVector<log_line> sent{{name + "изменение настроек модуля...", 0}};
+        QVERIFY(f.t->settings_pending());
+        QCOMPARE(set(), 1);
+        QCOMPARE(f.h.log(), sent);
         f.h.answer(0, 3, {1});
         QVERIFY(!f.t->settings_pending());
-        QCOMPARE(set(), 0);
-        QCOMPARE(f.h.log(), refused);
+        QCOMPARE(set(), 1);
+        QCOMPARE(f.h.log(), sent);
         f.h.answer(0, 3, {0});
         f.h.answer(0, 7, block);
         f.h.log();

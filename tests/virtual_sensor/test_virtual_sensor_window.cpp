@@ -403,17 +403,23 @@ private slots:
         QCOMPARE(f.requests(number, 8).value(0).payload, changed);
     }
 
-    // "Установить" before the device's settings have arrived is refused: the defaults would
-    // overwrite the device's channels.
-    void write_refused_before_settings() {
+    // "Установить" before the device's settings have arrived, the module not even on: the form
+    // shows the defaults, and they go out (no channel in use, 1000 ms, polling on, no log saving).
+    void write_before_settings_sends_the_defaults() {
         window_fixture f(sensor_device({2}));
         QVERIFY(f.connect_and_discover());
         auto* w = f.show_module_as<module_virtual_sensor_wnd>(number);
         QVERIFY(w);
+        QVERIFY(w->settings_awaited());
+        QVERIFY(child<QCheckBox>(w, "AutoUpd_ChBx")->isChecked());
+        QCOMPARE(child<QSpinBox>(w, "UpdInterval_SpnBx")->value(), 1000);
+        QVERIFY(!child<QCheckBox>(w, "LogSave_ChBx")->isChecked());
         child<QPushButton>(w, "SetSettings_Btn")->click();
         f.tick(2);
-        QVERIFY(f.requests(number, 8).isEmpty());
-        QVERIFY(f.log_lines().contains(
+        QCOMPARE(f.requests(number, 8).value(0).payload.toHex(' '),
+                 (QByteArray(20, 0) + QByteArray::fromHex("E8030100")).toHex(' '));
+        QVERIFY(f.log_lines().contains(prefix + QStringLiteral("изменение настроек модуля...")));
+        QVERIFY(!f.log_lines().contains(
             prefix + QStringLiteral("необходимо дождаться получения всех параметров модуля")));
     }
 
