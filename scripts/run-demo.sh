@@ -18,12 +18,16 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 bash "$root/scripts/setup.sh"
-echo "=== building in $build"
-bash "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only what this command runs: the window, the simulated device, the flasher stand-in that
+# "Прошить" starts and the calculator the sensor tab starts. The tests are built by scripts/test.sh.
+targets=(ZRB_Demo zrb_sim_device Ostrevin Pemrix)
+echo "=== building ${targets[*]} in $build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZRB_TESTS=ON >/dev/null
+cmake --build "$build" --parallel "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}"
 
 sim="$build/tests/sim/zrb_sim_device"
 app="$build/app/ZRB_Demo"
-for f in "$sim" "$app"; do
+for f in "$sim" "$app" "$(dirname "$app")/Ostrevin" "$(dirname "$app")/Pemrix"; do
   if [ ! -x "$f" ]; then
     echo "run-demo: $f was not built" >&2
     exit 1

@@ -1,6 +1,7 @@
 // Every tab of the demo device and of both indicator profiles in the real main window: the window
-// keeps its size when the tabs are built, a form larger than the tab area scrolls inside its tab,
-// and no text of a tab is cut. With ZRB_SCREENSHOTS set, each tab is saved as a picture.
+// keeps its size when the tabs are built, a form taller than the tab area scrolls inside its tab but
+// none needs to scroll sideways, and no text of a tab is cut, on any page of the tab's stacks. With
+// ZRB_SCREENSHOTS set, each tab is saved as a picture.
 #include "discovery/module_page.h"
 #include "tests/harness/window_fixture.h"
 
@@ -13,9 +14,13 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
+#include <functional>
 
 using namespace zrb_test;
 
@@ -62,6 +67,25 @@ QString describe(const QWidget* w) {
         .arg(w->height());
 }
 
+// How many pixels a combo box lacks to show its widest item whole: the label is drawn a pixel in
+// from each side of the style's text field. Its size hint can promise more room than that field
+// gives, and a layout may squeeze it below its hint.
+int combo_shortfall(const QComboBox* c) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    opt.frame = c->hasFrame();
+    opt.iconSize = c->iconSize();
+    const int room =
+        c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width() - 2;
+    int widest = 0;
+    for (int i = 0; i < c->count(); ++i) {
+        const int icon = c->itemIcon(i).isNull() ? 0 : c->iconSize().width() + 4;
+        widest = qMax(widest, c->fontMetrics().horizontalAdvance(c->itemText(i)) + icon);
+    }
+    return widest - room;
+}
+
 // The least size at which a text widget shows its whole text: a label its text (a word-wrapped
 // one only its height for its width), a button its text, a box its size hint, a combo its widest
 // item.
@@ -78,7 +102,7 @@ QSize needed(const QWidget* w) {
         return QSize(text.width() + 4, text.height());
     }
     if (auto* c = qobject_cast<const QComboBox*>(w))
-        return c->sizeHint();
+        return QSize(c->width() + qMax(0, combo_shortfall(c)), c->sizeHint().height());
     return QSize(0, 0);
 }
 
@@ -103,13 +127,55 @@ QStringList cut_widgets(QWidget* root) {
     return out;
 }
 
+// The stacks under `scope` that no other stack under `scope` holds.
+QList<QStackedWidget*> outer_stacks(QWidget* scope) {
+    QList<QStackedWidget*> out;
+    for (QStackedWidget* s : scope->findChildren<QStackedWidget*>()) {
+        const QWidget* p = s->parentWidget();
+        while (p && p != scope && !qobject_cast<const QStackedWidget*>(p))
+            p = p->parentWidget();
+        if (p == scope)
+            out << s;
+    }
+    return out;
+}
+
+// Shows each page of each stack under `scope` in turn, and the pages of the stacks inside them,
+// calling `check` with the page's name once it is laid out; each stack goes back to its page. A
+// tab widget's stack turns through the tab widget, so that its bar follows.
+void each_page(QWidget* scope, const QString& where, const std::function<void(const QString&)>& check) {
+    for (QStackedWidget* stack : outer_stacks(scope)) {
+        auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget());
+        const auto turn = [&](int i) {
+            if (tabs)
+                tabs->setCurrentIndex(i);
+            else
+                stack->setCurrentIndex(i);
+            settle();
+        };
+        const int shown = stack->currentIndex();
+        for (int i = 0; i < stack->count(); ++i) {
+            turn(i);
+            const QString here = where + QLatin1Char('/') + stack->objectName() + QLatin1Char(':') +
+                                 (tabs ? tabs->tabText(i) : stack->widget(i)->objectName());
+            check(here);
+            each_page(stack->widget(i), here, check);
+        }
+        turn(shown);
+    }
+}
+
 } // namespace
 
 class test_window_fit : public QObject {
     Q_OBJECT
 private slots:
-    // Each tab at the window's own size, switched on: the window does not grow, nothing is cut,
-    // and the page scrolls by exactly what the form needs beyond the tab area.
+    // The pictures some pages show, as the program has them.
+    void initTestCase() { Q_INIT_RESOURCE(zrb_demo); }
+
+    // Each tab at the window's own size, switched on: the window does not grow, nothing is cut on
+    // any page of the tab, the page scrolls by exactly what the form needs beyond the tab area, and
+    // never sideways.
     void every_tab_fits_data() {
         QTest::addColumn<QString>("profile");
         QTest::newRow("demo") << QStringLiteral("demo");
@@ -145,8 +211,6 @@ private slots:
             QVERIFY(dynamic_cast<__zrb_module::CZRB_module_interface*>(form) == module);
             f.screenshot(QStringLiteral("%1_%2_%3").arg(profile).arg(n).arg(tabs->tabText(i)));
             const QString tab = tabs->tabText(i) + QStringLiteral(": ");
-            for (const QString& c : cut_widgets(form))
-                problems << tab + c;
             // The form keeps at least its own least size; what the tab area lacks, the page scrolls.
             const QSize least = form->minimumSizeHint().expandedTo(form->minimumSize());
             if (form->width() < least.width() || form->height() < least.height())
@@ -155,7 +219,19 @@ private slots:
                     qMax(0, form->height() - area->viewport()->height()) ||
                 area->horizontalScrollBar()->maximum() != qMax(0, form->width() - area->viewport()->width()))
                 problems << tab + QStringLiteral("scrolls by the wrong amount");
+            // Every page of the tab, as the user turns to it: none scrolls sideways, nothing is cut.
+            const auto check = [&](const QString& where) {
+                const QString page = tabs->tabText(i) + where + QStringLiteral(": ");
+                if (area->horizontalScrollBar()->maximum() > 0)
+                    problems << page + QStringLiteral("scrolls sideways by %1 px")
+                                           .arg(area->horizontalScrollBar()->maximum());
+                for (const QString& c : cut_widgets(form))
+                    problems << page + c;
+            };
+            check(QString());
+            each_page(form, QString(), check);
         }
+        problems.removeDuplicates();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
