@@ -88,6 +88,8 @@ struct link_context {
     void leave_out_state_queries();
     // True when this packet carries a record that leaves no room for the state and mode queries.
     bool carries_alone() const { return alone; }
+    // The same of the packet sent last.
+    bool sent_alone() const { return after_alone; }
     // Answer bytes (records included) still free in the answer packet being asked for.
     int answer_room() const { return answer_left; }
     // The link's answer packet less its count byte.

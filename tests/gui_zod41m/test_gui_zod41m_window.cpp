@@ -82,6 +82,7 @@ private slots:
     void source_list_keeps_byte_9();
     void screen_stream();
     void function_names();
+    void block_write_postponed_once();
 };
 
 void test_gui_zod41m_window::fetch_reads_block_and_strings() {
@@ -606,3 +607,26 @@ void test_gui_zod41m_window::function_names() {
 
 QTEST_MAIN(test_gui_zod41m_window)
 #include "test_gui_zod41m_window.moc"
+
+// The block write the module sends again by itself while the packet has no room for it: one
+// postponed line for the press, one request line when it goes out.
+void test_gui_zod41m_window::block_write_postponed_once() {
+    window_fixture f(indicator());
+    auto* w = loaded(f);
+    QVERIFY(w);
+    const int mark = f.log_lines().size();
+    f.leave_request_room(20);
+    f.widget<QPushButton>("GUI_Settings_Set_Btn")->click();
+    for (int t = 0; t < 6; ++t) {
+        f.tick();
+        f.leave_request_room(20);
+    }
+    QVERIFY(f.requests(gui, 8).isEmpty());
+    QVERIFY(f.run_until([&] { return !f.requests(gui, 8).isEmpty(); }, 5) >= 0);
+    f.tick();
+    const QStringList lines = f.log_lines().mid(mark);
+    QCOMPARE(lines.count(QStringLiteral(
+                 "Графический интерфейс:  изменение настроек модуля отложено, т.к. буфер связи переполнен")),
+             1);
+    QCOMPARE(lines.count(QStringLiteral("Графический интерфейс:  изменение настроек модуля...")), 1);
+}

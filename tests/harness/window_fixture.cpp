@@ -144,6 +144,14 @@ QVector<zrb_sim::request_record> window_fixture::requests(int module, int comman
     return out;
 }
 
+void window_fixture::leave_request_room(int free_bytes) {
+    packet_buffer& tx = context().tx;
+    static const quint8 filler[255] = {};
+    const int payload = int(tx.get_capacity()) - int(tx.length()) - free_bytes - 3;
+    if (payload >= 0)
+        tx.add_record(250, 250, filler, quint8(payload));
+}
+
 QStringList window_fixture::log_lines() const {
     // The log view is filled at the end of each tick; the lines still pending are not in it yet.
     QStringList lines;

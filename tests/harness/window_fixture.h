@@ -68,6 +68,9 @@ public:
     void clear_requests() { dev->clear_received(); }
     // The log view's lines without their time stamps.
     QStringList log_lines() const;
+    // Fills the request packet being built with a record for a module the device does not have, so
+    // that `free_bytes` bytes stay free in it.
+    void leave_request_room(int free_bytes);
 
     // When the environment variable ZRB_SCREENSHOTS names a folder: saves a picture of `w` (the
     // main window by default) there as <name>.png and gives true.

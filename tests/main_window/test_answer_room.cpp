@@ -78,15 +78,28 @@ private slots:
 
         auto* tabs = f.widget<QTabWidget>("CtrlSwitch_TabBx");
         QVERIFY(tabs);
+        int alone = 0;
         for (int i = 0; i < tabs->count(); ++i) {
             const int before = f.log_lines().size();
             tabs->setCurrentIndex(i);
-            f.tick(ticks_per_tab);
+            // The shown module's state query in every packet, but one that carries a block too large
+            // to travel beside it.
+            const quint8 shown = f.context().device->current_module;
+            for (int t = 0; t < ticks_per_tab; ++t) {
+                const int sent = f.requests().size();
+                f.tick();
+                const auto packet = f.requests().mid(sent);
+                const bool state = packet.contains(zrb_sim::request_record{shown, 3, {}});
+                QVERIFY2(state != f.context().sent_alone(),
+                         qPrintable(QStringLiteral("%1, tick %2").arg(tabs->tabText(i)).arg(t)));
+                alone += state ? 0 : 1;
+            }
             const QStringList period = f.log_lines().mid(before);
             const QString fault = fault_in(period);
             QVERIFY2(fault.isEmpty(), qPrintable(tabs->tabText(i) + QStringLiteral(": ") + fault));
         }
         QCOMPARE(f.device().left_out(), 0);
+        qInfo("%d of %d packets carried a block alone", alone, int(tabs->count()) * ticks_per_tab);
     }
 
     // The same exchange over the serial line, without the window: every module's turn as the shown one.

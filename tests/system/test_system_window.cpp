@@ -489,6 +489,53 @@ private slots:
         QCOMPARE(f.context().connection_state, int(link_context::connected));
         QVERIFY(!QFile::exists(marker));
     }
+
+    // "Прошить" with a read waiting for room: 112 goes out with the guard, then the link closes;
+    // with the answer packet full it is postponed aloud and neither happens.
+    void firmware_update_beside_a_waiting_read_data() {
+        QTest::addColumn<bool>("room_held");
+        QTest::newRow("room held for a waiting read") << true;
+        QTest::newRow("answer packet full") << false;
+    }
+    void firmware_update_beside_a_waiting_read() {
+        QFETCH(bool, room_held);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString marker = dir.filePath(QStringLiteral("ran"));
+        qputenv("ZRB_FLASHER_MARK", QFile::encodeName(marker));
+        window_fixture f;
+        QVERIFY(open_system(f));
+        f.tick(2);
+        link_context& ctx = f.context();
+        if (room_held) {
+            QCOMPARE(ctx.queue(250, 90, nullptr, 0, 120, link_context::user), link_context::queued);
+            QCOMPARE(ctx.queue(250, 91, nullptr, 0, 120), link_context::answer_waits);
+        } else {
+            QCOMPARE(ctx.queue(250, 90, nullptr, 0, 200, link_context::user), link_context::queued);
+            QCOMPARE(ctx.queue(250, 91, nullptr, 0, 35, link_context::user), link_context::queued);
+        }
+        const int mark = f.log_lines().size();
+        button(f, "System_FirmwareUpd")->click();
+        f.tick(3);
+        if (room_held) {
+            QCOMPARE(f.requests(0, 112).size(), 1);
+            QCOMPARE(f.context().connection_state, int(link_context::disconnected));
+            QElapsedTimer t;
+            t.start();
+            while (!QFile::exists(marker) && t.elapsed() < 20000)
+                QTest::qWait(10);
+            QVERIFY(QFile::exists(marker));
+        } else {
+            QVERIFY(f.requests(0, 112).isEmpty());
+            QCOMPARE(f.context().connection_state, int(link_context::connected));
+            QCOMPARE(
+                f.log_lines().mid(mark),
+                QStringList{QStringLiteral(
+                    "Перевод устройства в режим программирования отложен, т.к. буфер связи переполнен")});
+            QTest::qWait(200);
+            QVERIFY(!QFile::exists(marker));
+        }
+    }
 };
 
 QTEST_MAIN(test_system_window)

@@ -754,6 +754,29 @@ private slots:
         QCOMPARE(state_text_of(99), QStringLiteral("неизвестно"));
     }
 
+    // A refused block is sent again by the module on its own; while the packet has no room for it
+    // the postponed line comes once for the press, then the block and its keys go out.
+    void resent_block_postponed_once() {
+        wrench_tab t;
+        QVERIFY(t.loaded());
+        t.f.device().set_fault(zrb_sim::fault::refuse, wrench_number(), 8, 1);
+        const int mark = t.f.log_lines().size();
+        in<QPushButton>(t.w, "Settings_Set_Btn")->click();
+        t.f.tick(); // the block goes out; its refusal comes with the next tick
+        for (int tick = 0; tick < 6; ++tick) {
+            t.f.leave_request_room(20);
+            t.f.tick();
+        }
+        QCOMPARE(t.f.requests(wrench_number(), 8).size(), 1);
+        QVERIFY(t.f.run_until([&] { return t.key_writes().size() == 5 && t.w->phase == 0; }, 30) >= 0);
+        QCOMPARE(t.f.requests(wrench_number(), 8).size(), 2);
+        const QStringList lines = t.f.log_lines().mid(mark);
+        QCOMPARE(lines.count(log_line("ЗОД-72-03К",
+                                      "изменение настроек модуля отложено, т.к. буфер связи переполнен")),
+                 1);
+        QCOMPARE(lines.count(log_line("ЗОД-72-03К", "изменение настроек модуля...")), 2);
+    }
+
 private:
     static QString state_text_of(quint8 code) {
         return __zrb_m_custom_zod72_03k_ctrl::module_custom_zod72_03k_control::state_text(code);
