@@ -16,16 +16,9 @@ using namespace zrb_test;
 
 namespace {
 
-int number_of(const zrb_sim::device_profile& p, quint8 type) {
-    for (int i = 0; i < p.modules.size(); ++i)
-        if (p.modules.at(i).type_code() == type)
-            return i;
-    return -1;
-}
-
 // The module number of the demo's module of `type`, or of the sensor (module 1) for -1.
 int demo_number(int type) {
-    return type < 0 ? 1 : number_of(zrb_sim::device_profile::demo(), quint8(type));
+    return type < 0 ? 1 : zrb_sim::device_profile::demo().module_of_type(quint8(type));
 }
 
 // The button's clicked slot of a module window (several windows name their buttons alike).
@@ -66,7 +59,7 @@ class test_demo_tabs : public QObject {
 private slots:
     void zones_tab() {
         window_fixture f;
-        const int n = number_of(zrb_sim::device_profile::demo(), 9);
+        const int n = zrb_sim::device_profile::demo().module_of_type(9);
         QVERIFY(n > 0);
         QVERIFY(f.connect_and_discover());
         auto* w = f.show_module_as<module_zone_wnd>(quint8(n));
@@ -91,7 +84,7 @@ private slots:
 
     void remapping_tab_names_the_zones() {
         window_fixture f;
-        const int n = number_of(zrb_sim::device_profile::demo(), 5);
+        const int n = zrb_sim::device_profile::demo().module_of_type(5);
         QVERIFY(n > 0);
         QVERIFY(f.connect_and_discover());
         auto* w = f.show_module_as<module_func_remap_wnd>(quint8(n));

@@ -14,13 +14,6 @@ namespace {
 
 constexpr int ticks_per_tab = 60;
 
-int module_of_type(const device_profile& p, quint8 type) {
-    for (int i = 0; i < p.modules.size(); ++i)
-        if (p.modules.at(i).type_code() == type)
-            return i;
-    return -1;
-}
-
 // What a tab's period in the log must not show: a line repeated past what pacing makes of it (a
 // request asked for again and again because its answer never comes), a settings request that is
 // never answered, or a failed fetch.
@@ -69,7 +62,7 @@ private slots:
                 return std::nullopt;
             });
         QVERIFY(f.connect_and_discover());
-        const int sensor = module_of_type(demo, 1);
+        const int sensor = demo.module_of_type(1);
         QVERIFY(sensor >= 0);
         QVERIFY(f.show_module(quint8(sensor)));
         QVERIFY(f.switch_on(quint8(sensor)));
@@ -109,7 +102,7 @@ private slots:
         QVERIFY(s.open());
         s.discover();
         QVERIFY(s.run_until([&] { return s.discovery->state() == 0; }, 600) >= 0);
-        const int sensor = module_of_type(demo, 1);
+        const int sensor = demo.module_of_type(1);
         QVERIFY(sensor >= 0);
         s.device.module(sensor).state = 0;
         s.structure.current_module = quint8(sensor);

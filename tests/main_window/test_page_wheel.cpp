@@ -19,13 +19,6 @@ using namespace zrb_test;
 
 namespace {
 
-int module_of_type(const zrb_sim::device_profile& p, int type) {
-    for (int i = 0; i < p.modules.size(); ++i)
-        if (p.modules.at(i).type_code() == type)
-            return i;
-    return -1;
-}
-
 // One notch of the wheel over the middle of `w`, as the window system brings it: to the widget
 // under the pointer, and on to its parents while none takes it. `notches` > 0 turns away from the
 // user (up the page).
@@ -71,7 +64,7 @@ private slots:
         QFETCH(QString, box);
         QFETCH(bool, focused);
         const zrb_sim::device_profile profile = zrb_sim::device_profile::demo();
-        const int n = module_of_type(profile, type);
+        const int n = profile.module_of_type(quint8(type));
         window_fixture f(profile);
         QVERIFY(f.connect_and_discover());
         QVERIFY(f.show_module(quint8(n)));

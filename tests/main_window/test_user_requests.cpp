@@ -20,13 +20,6 @@ namespace {
 // A module number the device does not have: its records are never answered.
 constexpr quint8 nobody = 250;
 
-int module_of_type(const device_profile& p, quint8 type) {
-    for (int i = 0; i < p.modules.size(); ++i)
-        if (p.modules.at(i).type_code() == type)
-            return i;
-    return -1;
-}
-
 // The first object of class T in the window (a tab's window or a submodule page in one).
 template <class T> QObject* first(window_fixture& f) {
     const auto all = f.main_window().findChildren<T*>();
@@ -45,19 +38,19 @@ struct row {
 QVector<row> rows() {
     const device_profile demo = device_profile::demo();
     return {
-        {"G-code Обновить", module_of_type(demo, 7), 7, "on_Gmachine_Settings_Upd_Btn_clicked",
+        {"G-code Обновить", demo.module_of_type(7), 7, "on_Gmachine_Settings_Upd_Btn_clicked",
          first<module_g_code_wnd>, false},
-        {"G-code temporary parameter", module_of_type(demo, 7), 41, "on_Gmachine_TmpParamUpd_Btn_clicked",
+        {"G-code temporary parameter", demo.module_of_type(7), 41, "on_Gmachine_TmpParamUpd_Btn_clicked",
          first<module_g_code_wnd>, false},
-        {"sensor Обновить", module_of_type(demo, 1), 7, "on_Axis_SetUpd_Btn_clicked",
-         first<module_sensor_wnd>, false},
-        {"Ethernet counter", module_of_type(demo, 10), 60, "on_Ethernet_UpdErrCntr_Btn_clicked",
+        {"sensor Обновить", demo.module_of_type(1), 7, "on_Axis_SetUpd_Btn_clicked", first<module_sensor_wnd>,
+         false},
+        {"Ethernet counter", demo.module_of_type(10), 60, "on_Ethernet_UpdErrCntr_Btn_clicked",
          first<submodule_ethernet_modbus_wnd>, false},
-        {"RS-485 counter", module_of_type(demo, 2), 60, "on_Modbus_UpdErrCntr_Btn_clicked",
+        {"RS-485 counter", demo.module_of_type(2), 60, "on_Modbus_UpdErrCntr_Btn_clicked",
          first<submodule_rs485_modbus_wnd>, false},
         {"ЯНЦ Стоп", demo.custom_module(2), 37, "on_StopYnts_Btn_clicked",
          first<module_custom_zod72_03k_control_wnd>, false},
-        {"radio counters", module_of_type(demo, 14), 62, "on_ErrorCntrsClear_Btn_clicked",
+        {"radio counters", demo.module_of_type(14), 62, "on_ErrorCntrsClear_Btn_clicked",
          first<submodule_radio_sync_wnd>, true},
     };
 }

@@ -341,6 +341,13 @@ device_profile device_profile::demo() {
     return p;
 }
 
+int device_profile::module_of_type(quint8 type) const {
+    for (int i = 0; i < modules.size(); ++i)
+        if (modules.at(i).type_code() == type)
+            return i;
+    return -1;
+}
+
 int device_profile::custom_module(quint32 custom_id) const {
     for (int i = 0; i < modules.size(); ++i)
         if (modules.at(i).type_code() == 13 && modules.at(i).custom_id == custom_id)

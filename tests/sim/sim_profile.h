@@ -65,6 +65,8 @@ struct device_profile {
     static device_profile demo();
     // The number of the first customer-specific module (type 13) with this custom id, or -1.
     int custom_module(quint32 custom_id) const;
+    // The number of the first module of this type code, or -1.
+    int module_of_type(quint8 type) const;
 };
 
 } // namespace zrb_sim
