@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <limits>
@@ -72,13 +73,15 @@ private:
     QVector<pid_t> pids;
 };
 
-// The simulated device as a process of its own, printing every request it gets.
+// The simulated device as a process of its own, printing every request it gets and when each
+// answer left.
 class device_process {
 public:
     device_process(int answer_delay_ms) {
         process.start(QStringLiteral(ZRB_SIM_DEVICE_EXE),
                       {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--verbose"),
-                       QStringLiteral("--answer-delay"), QString::number(answer_delay_ms)});
+                       QStringLiteral("--sent-times"), QStringLiteral("--answer-delay"),
+                       QString::number(answer_delay_ms)});
     }
     ~device_process() {
         if (process.state() != QProcess::NotRunning) {
@@ -120,6 +123,25 @@ public:
     }
     // Every request record received so far.
     QVector<zrb_sim::request_record> requests() { return all_requests().mid(warm_up_records); }
+    // When each answer of the latest connection left, in order (monotonic_ns).
+    QVector<qint64> sent_times() {
+        output += process.readAllStandardOutput();
+        QVector<qint64> times;
+        int latest = 0;
+        for (const QByteArray& line : output.split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() != 3 || f.at(0) != "sent")
+                continue;
+            const int connection = f.at(1).toInt();
+            if (connection > latest) {
+                latest = connection;
+                times.clear();
+            }
+            if (connection == latest)
+                times.append(f.at(2).toLongLong());
+        }
+        return times;
+    }
 
     QProcess process;
     QByteArray output;
@@ -140,6 +162,135 @@ private:
 
     int warm_up_records = 0;
 };
+
+// The clock on which the device process stamps its answers.
+qint64 monotonic_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// What each poll tick of the window did: when it began (before its read), when its request frame
+// left (none while the connection is being made) and whether its read failed.
+class tick_recorder : public QObject {
+public:
+    struct tick {
+        qint64 start = 0;
+        qint64 sent = -1;
+        bool failed = false;
+    };
+
+    explicit tick_recorder(MainWindow& window) : window(window) {
+        QTimer* timer = window.get_poll_timer();
+        timer->installEventFilter(this);
+        // After the window's own tick, which was connected first.
+        connect(timer, &QTimer::timeout, this, &tick_recorder::after_tick);
+    }
+    void stop() { recording = false; }
+    int frames() const {
+        return int(std::count_if(ticks.begin(), ticks.end(), [](const tick& t) { return t.sent >= 0; }));
+    }
+
+    QVector<tick> ticks;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Timer && recording) {
+            watch_socket();
+            current = tick{monotonic_ns(), -1, false};
+            failed_before = window.get_context().packets_failed;
+            in_tick = true;
+        }
+        return false;
+    }
+
+private:
+    void after_tick() {
+        if (!in_tick)
+            return;
+        in_tick = false;
+        current.failed = window.get_context().packets_failed != failed_before;
+        ticks.append(current);
+    }
+    // The socket says what it has written from inside its flush, in the tick's send.
+    void watch_socket() {
+        auto* eth = dynamic_cast<link_eth*>(window.get_context().link);
+        if (!eth || &eth->get_socket() == socket)
+            return;
+        socket = &eth->get_socket();
+        connect(socket, &QIODevice::bytesWritten, this, [this] {
+            if (in_tick && current.sent < 0)
+                current.sent = monotonic_ns();
+        });
+    }
+
+    MainWindow& window;
+    const QTcpSocket* socket = nullptr;
+    bool recording = true;
+    bool in_tick = false;
+    tick current;
+    qint32 failed_before = 0;
+};
+
+// Why the reads of a run failed, judged against when the device's answers left. A read is meant
+// for the answer to the request sent by the tick before it; an answer counts as in the socket
+// when it left more than `margin` before the tick began.
+struct verdict {
+    int reads = 0;      // reads meant for an answer
+    int failed = 0;     // reads that brought no valid answer, of them:
+    int unread = 0;     //   the answer was in the socket: the window's fault
+    int early = 0;      //   the tick came before a device on time could have answered: the window's fault
+    int late = 0;       //   the device's answer (or the one before, left over) came after the read
+    int no_request = 0; //   the tick before sent nothing (the connection was still being made)
+    int checked = 0;    // reads that found their answer, and nothing older, in the socket
+
+    int faults() const { return unread + early; }
+    QByteArray text() const {
+        return QStringLiteral("%1 of %2 reads failed: %3 with the answer in the socket, %4 on a tick "
+                              "too early, %5 behind a late device, %6 with no request; %7 reads checked")
+            .arg(failed)
+            .arg(reads)
+            .arg(unread)
+            .arg(early)
+            .arg(late)
+            .arg(no_request)
+            .arg(checked)
+            .toUtf8();
+    }
+};
+
+constexpr qint64 margin_ns = 2000000;
+
+verdict judge(const QVector<tick_recorder::tick>& ticks, const QVector<qint64>& sent, int answer_delay_ms) {
+    verdict v;
+    int frames = 0; // sent before tick i
+    for (int i = 0; i < ticks.size(); frames += ticks.at(i).sent >= 0, ++i) {
+        const tick_recorder::tick& t = ticks.at(i);
+        const tick_recorder::tick* prev = i > 0 ? &ticks.at(i - 1) : nullptr;
+        if (!prev || prev->sent < 0) {
+            v.no_request += t.failed;
+            continue;
+        }
+        ++v.reads;
+        const int k = frames - 1; // the answer this read is for
+        const bool in_socket = sent.at(k) < t.start - margin_ns;
+        const bool left_over = k > 0 && sent.at(k - 1) >= prev->start - margin_ns;
+        const bool early = t.start - prev->sent < qint64(answer_delay_ms) * 1000000 + margin_ns;
+        v.checked += in_socket && !left_over;
+        if (!t.failed)
+            continue;
+        ++v.failed;
+        if (left_over)
+            ++v.late;
+        else if (in_socket)
+            ++v.unread;
+        else if (early)
+            ++v.early;
+        else
+            ++v.late;
+    }
+    return v;
+}
 
 // The least number of discovery queries for a device: 7, then per module 2, one per submodule
 // and one more for a customer-specific module.
@@ -191,6 +342,24 @@ class test_poll_exchange : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(socket() && socket()->state() == QAbstractSocket::ConnectedState, 3000);
     }
 
+    // Stops recording and judges the reads so far against the device's answer times.
+    void judge_run(tick_recorder& recorder, device_process& device, int answer_delay_ms, verdict& v) {
+        recorder.stop();
+        const int frames = recorder.frames();
+        QTRY_VERIFY2_WITH_TIMEOUT(device.sent_times().size() >= frames, "the device left requests unanswered",
+                                  5000);
+        v = judge(recorder.ticks, device.sent_times(), answer_delay_ms);
+        qInfo("%s", v.text().constData());
+    }
+    // Discovery asks again only after an answer was lost; only the device may have lost one.
+    void check_retries(const verdict& v, int& retries) {
+        const QStringList lines = log_lines();
+        retries = int(std::count_if(lines.begin(), lines.end(),
+                                    [](const QString& l) { return l.startsWith(retry_prefix); }));
+        if (v.late + v.no_request == 0)
+            QVERIFY2(retries == 0, qPrintable(lines.join('\n')));
+    }
+
     // One poll tick by hand, then the event loop until the in-process device has taken the packet
     // and, when `answered`, until its answer is in.
     void tick(bool answered = true) {
@@ -213,8 +382,8 @@ private slots:
 
     // The window on its own timer while the machine is busy and the GUI thread now and then
     // comes back to the timer late, against a device that needs a few milliseconds per answer:
-    // every read holds exactly the one answer to the previous request, so discovery needs its
-    // least number of queries and never retries.
+    // no tick reads before the answer to the previous request can be in, so only a device later
+    // than its few milliseconds may cost a packet, and discovery asks again only then.
     void own_timer_keeps_one_answer_per_read() {
         // The device answers well within the interval, but later than a tick that starts a
         // few milliseconds after the previous send would look.
@@ -237,6 +406,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QObject other_work; // the connection ends with this test
+        tick_recorder recorder(*window);
         connect(timer, &QTimer::timeout, &other_work, [&] {
             if (ctx().link->state != link_base::opened || ++ticks % 3 != 0)
                 return;
@@ -249,13 +419,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(log_lines().contains(discovered), 20000);
         QVERIFY(ticks > 9);
 
-        const QStringList lines = log_lines();
-        for (const QString& line : lines)
-            QVERIFY2(!line.startsWith(retry_prefix), qPrintable(lines.join('\n')));
-        QCOMPARE(ctx().packets_failed, 0);
+        verdict v;
+        judge_run(recorder, device, answer_delay, v);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(v.faults() == 0, v.text().constData());
+        int retries = 0;
+        check_retries(v, retries);
+        if (QTest::currentTestFailed())
+            return;
         // Modules created along the way start their own requests (settings, parameters): only
         // discovery's count. It asks module 0 for the description, every module for its type and
-        // submodules, and a customer-specific module for its id.
+        // submodules, a customer-specific module for its id, and once more after each retry.
         const zrb_sim::device_profile demo = zrb_sim::device_profile::demo();
         int queries = 0;
         for (const auto& r : device.requests()) {
@@ -265,7 +440,7 @@ private slots:
             else
                 queries += r.command <= 2 || (custom && r.command == 20);
         }
-        QCOMPARE(queries, minimum_queries(zrb_sim::device_profile::demo()));
+        QCOMPARE(queries, minimum_queries(zrb_sim::device_profile::demo()) + retries);
         QCOMPARE(timer->interval(), interval);
 
         // Ticks go on while disconnected.
@@ -278,7 +453,8 @@ private slots:
 
     // An answer already in the socket is read by the next tick even when that tick runs in the same
     // event-loop pass as a task longer than the interval (as a long paint does), before Qt itself
-    // has looked at the socket: no packet is counted as lost, discovery never retries.
+    // has looked at the socket. A busy machine may make the device process late; such a read is
+    // told apart by when the device wrote the answer, and only then may discovery ask again.
     void answer_in_the_socket_is_read_after_a_long_task() {
         device_process device(0);
         const quint16 port = device.port();
@@ -301,14 +477,19 @@ private slots:
             });
         });
 
+        tick_recorder recorder(*window);
         connect_to(port, 0);
         QTRY_VERIFY_WITH_TIMEOUT(log_lines().contains(discovered), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(ctx().packets_total >= 900, 60000);
-        qInfo("%d of %d packets failed", ctx().packets_failed, ctx().packets_total);
-        const QStringList lines = log_lines();
-        for (const QString& line : lines)
-            QVERIFY2(!line.startsWith(retry_prefix), qPrintable(lines.join('\n')));
-        QCOMPARE(ctx().packets_failed, 0);
+        verdict v;
+        judge_run(recorder, device, 0, v);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(v.faults() == 0, v.text().constData());
+        // However late the device, most reads still find their answer waiting.
+        QVERIFY2(v.checked >= v.reads / 2, v.text().constData());
+        int retries = 0;
+        check_retries(v, retries);
     }
 
     // The request packet is as large as the link in use can send: a settings block that does not

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -104,8 +105,12 @@ int main(int argc, char* argv[]) {
         QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption verbose_opt(QStringLiteral("verbose"),
                                          QStringLiteral("Print every request and answer."));
+    const QCommandLineOption sent_times_opt(
+        QStringLiteral("sent-times"),
+        QStringLiteral("Print \"sent CONNECTION NANOSECONDS\" when each TCP answer has left, on the system's "
+                       "monotonic clock."));
     parser.addOptions({tcp_opt, protocol_opt, pty_opt, profile_opt, address_opt, fault_opt, every_opt,
-                       delay_opt, verbose_opt});
+                       delay_opt, verbose_opt, sent_times_opt});
     parser.process(app);
 
     auto fail = [](const QString& text) {
@@ -164,6 +169,14 @@ int main(int argc, char* argv[]) {
             return fail(QStringLiteral("--tcp needs a port number"));
         tcp.set_address(quint8(address));
         tcp.set_answer_delay(answer_delay);
+        if (parser.isSet(sent_times_opt))
+            tcp.set_sent_observer([](int connection, const QByteArray&) {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                say(QStringLiteral("sent %1 %2")
+                        .arg(connection)
+                        .arg(qint64(now.tv_sec) * 1000000000 + now.tv_nsec));
+            });
         if (!tcp.listen(quint16(port)))
             return fail(QStringLiteral("cannot listen on port %1: %2").arg(port).arg(tcp.error_string()));
         say(QStringLiteral("listening on 127.0.0.1:%1 (protocol %2)").arg(tcp.port()).arg(protocol));

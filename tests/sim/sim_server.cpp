@@ -131,13 +131,15 @@ QString tcp_server::error_string() const {
 
 void tcp_server::accept() {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        ++accepted_;
+        const int connection = ++accepted_;
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        clients_[socket] =
-            std::make_unique<endpoint>(dev_, protocol_, address_, [this, socket](const QByteArray& bytes) {
-                const auto write = [socket, bytes] {
+        clients_[socket] = std::make_unique<endpoint>(
+            dev_, protocol_, address_, [this, socket, connection](const QByteArray& bytes) {
+                const auto write = [this, socket, connection, bytes] {
                     socket->write(bytes);
                     socket->flush();
+                    if (sent_observer_)
+                        sent_observer_(connection, bytes);
                 };
                 if (answer_delay_ > 0)
                     QTimer::singleShot(answer_delay_, Qt::PreciseTimer, socket, write);

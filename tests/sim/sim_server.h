@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -35,6 +36,11 @@ public:
     // Answers leave `ms` milliseconds after their request came in, as from a device that needs
     // time to answer (0: at once).
     void set_answer_delay(int ms) { answer_delay_ = ms; }
+    // Called right after each answer write has been handed to the system, with the number of its
+    // connection (1 for the first accepted); tells a test when an answer was there to be read.
+    void set_sent_observer(std::function<void(int connection, const QByteArray& bytes)> observer) {
+        sent_observer_ = std::move(observer);
+    }
 
     int connections() const { return int(clients_.size()); } // open now
     int accepted() const { return accepted_; }               // since creation
@@ -51,6 +57,7 @@ private:
     std::map<QTcpSocket*, std::unique_ptr<endpoint>> clients_;
     int accepted_ = 0;
     int answer_delay_ = 0;
+    std::function<void(int, const QByteArray&)> sent_observer_;
 };
 
 // A pseudo-terminal: the program opens path() as its serial port.
