@@ -198,6 +198,27 @@ void test_front_panels::zod41m_keys() {
     button(w->front_panel(), "Up_Btn")->click();
     f.tick();
     QCOMPARE(f.requests(gui, 22).size(), 1);
+
+    // Beside a read that waits for answer room the key takes the room held for it; with the answer
+    // packet full it is postponed aloud.
+    link_context& ctx = f.context();
+    f.clear_requests();
+    QCOMPARE(ctx.queue(250, 90, nullptr, 0, 120, link_context::user), link_context::queued);
+    QCOMPARE(ctx.queue(250, 91, nullptr, 0, 120), link_context::answer_waits);
+    button(w->front_panel(), "Down_Btn")->click();
+    f.tick();
+    QCOMPARE(f.requests(gui, 22).size(), 1);
+    f.tick(10);
+    f.clear_requests();
+    const int mark = f.log_lines().size();
+    QCOMPARE(ctx.queue(250, 90, nullptr, 0, 200, link_context::user), link_context::queued);
+    QCOMPARE(ctx.queue(250, 91, nullptr, 0, 35, link_context::user), link_context::queued);
+    button(w->front_panel(), "Down_Btn")->click();
+    f.tick();
+    QVERIFY(f.requests(gui, 22).isEmpty());
+    QCOMPARE(f.log_lines().mid(mark),
+             QStringList{QStringLiteral("Графический интерфейс:  запрос выполнения команды "
+                                        "отложен, т.к. буфер связи переполнен")});
 }
 
 void test_front_panels::zod72_03_console_mirrors_the_device() {
