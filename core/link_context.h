@@ -65,10 +65,12 @@ struct link_context {
     // the link's answer packet too, or the device leaves some out.
     //   queued             in the packet (or, for a record that needs a packet of its own, put off
     //                      to the next one, which carries it without the state and mode queries)
-    //   packet_full        no room for it in this packet; nothing is kept (the caller logs it)
+    //   packet_full        no room for it in this packet, or a record longer than the link's
+    //                      request packet; nothing is kept (the caller logs it as postponed)
     //   answer_waits       an owner's request without room: nothing queued, the owner asks again
-    //                      later and the room is held for it in the following packets
-    //   answer_never_fits  the record or its answer exceeds even an empty packet on this link
+    //                      later and the room is held for it in the following packets (or it is
+    //                      already put off)
+    //   answer_never_fits  its answer exceeds even an empty answer packet on this link
     // Who asks tells what happens to a request turned away. An owner (a fetch or a poll) asks again
     // on its own pacing, so it may wait for room. A user's action is asked once: it may take room
     // held for a waiting request (that one waits a packet more) and never waits itself.
@@ -81,8 +83,8 @@ struct link_context {
     bool can_queue(quint8 module, quint8 command, quint8 length, int answer_size, asker who) const;
     // The shown module's state query (3) and, when it is on, its mode query (5): their room is kept
     // in every packet, except one that carries a record too large to travel beside them (never two
-    // packets in a row). Such a
-    // record that was put off goes here, in place of them, when the packet still has its room.
+    // packets in a row). Such a record that was put off goes here, in place of them, when the
+    // packet still has its room.
     void queue_state_queries(quint8 module, bool mode_too);
     // This packet carries no state queries (one built outside the poll loop).
     void leave_out_state_queries();

@@ -201,18 +201,15 @@ void test_front_panels::zod41m_keys() {
 
     // Beside a read that waits for answer room the key takes the room held for it; with the answer
     // packet full it is postponed aloud.
-    link_context& ctx = f.context();
     f.clear_requests();
-    QCOMPARE(ctx.queue(250, 90, nullptr, 0, 120, link_context::user), link_context::queued);
-    QCOMPARE(ctx.queue(250, 91, nullptr, 0, 120), link_context::answer_waits);
+    QVERIFY(f.hold_room_for_a_waiting_read());
     button(w->front_panel(), "Down_Btn")->click();
     f.tick();
     QCOMPARE(f.requests(gui, 22).size(), 1);
     f.tick(10);
     f.clear_requests();
     const int mark = f.log_lines().size();
-    QCOMPARE(ctx.queue(250, 90, nullptr, 0, 200, link_context::user), link_context::queued);
-    QCOMPARE(ctx.queue(250, 91, nullptr, 0, 35, link_context::user), link_context::queued);
+    QVERIFY(f.fill_answer_packet());
     button(w->front_panel(), "Down_Btn")->click();
     f.tick();
     QVERIFY(f.requests(gui, 22).isEmpty());

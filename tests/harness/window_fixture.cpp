@@ -152,6 +152,19 @@ void window_fixture::leave_request_room(int free_bytes) {
         tx.add_record(250, 250, filler, quint8(payload));
 }
 
+bool window_fixture::hold_room_for_a_waiting_read() {
+    link_context& ctx = context();
+    const int half = (ctx.answer_room() - link_context::state_answer_room) / 2 + 1;
+    return ctx.queue(250, 90, nullptr, 0, half - 3, link_context::user) == link_context::queued &&
+           ctx.queue(250, 91, nullptr, 0, half - 3) == link_context::answer_waits;
+}
+
+bool window_fixture::fill_answer_packet() {
+    link_context& ctx = context();
+    const int left = ctx.answer_room() - link_context::state_answer_room;
+    return ctx.queue(250, 90, nullptr, 0, left - 3, link_context::user) == link_context::queued;
+}
+
 QStringList window_fixture::log_lines() const {
     // The log view is filled at the end of each tick; the lines still pending are not in it yet.
     QStringList lines;

@@ -71,6 +71,12 @@ public:
     // Fills the request packet being built with a record for a module the device does not have, so
     // that `free_bytes` bytes stay free in it.
     void leave_request_room(int free_bytes);
+    // Puts into the packet being built a user's read for a module the device does not have, and a
+    // fetch for it that finds no room beside it and so holds that room; true when it came out so.
+    bool hold_room_for_a_waiting_read();
+    // Fills the answer packet being asked for up to the room kept for the state queries, with a
+    // user's read for a module the device does not have; true when it came out so.
+    bool fill_answer_packet();
 
     // When the environment variable ZRB_SCREENSHOTS names a folder: saves a picture of `w` (the
     // main window by default) there as <name>.png and gives true.

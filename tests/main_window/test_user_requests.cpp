@@ -17,9 +17,6 @@ using zrb_test::window_fixture;
 
 namespace {
 
-// A module number the device does not have: its records are never answered.
-constexpr quint8 nobody = 250;
-
 // The first object of class T in the window (a tab's window or a submodule page in one).
 template <class T> QObject* first(window_fixture& f) {
     const auto all = f.main_window().findChildren<T*>();
@@ -86,16 +83,9 @@ private slots:
         for (int press = 0; press < 3; ++press) {
             f.clear_requests();
             const int mark = f.log_lines().size();
-            link_context& ctx = f.context();
-            if (room_held) {
-                // Another module's read in this packet, and one that waits for the room it leaves.
-                QCOMPARE(ctx.queue(nobody, 90, nullptr, 0, 120, link_context::user), link_context::queued);
-                QCOMPARE(ctx.queue(nobody, 91, nullptr, 0, 120), link_context::answer_waits);
-            } else {
-                // The answer packet full but for the state queries' room.
-                QCOMPARE(ctx.queue(nobody, 90, nullptr, 0, 200, link_context::user), link_context::queued);
-                QCOMPARE(ctx.queue(nobody, 91, nullptr, 0, 35, link_context::user), link_context::queued);
-            }
+            // Another module's read in this packet, and one that waits for the room it leaves; or
+            // the answer packet full but for the state queries' room.
+            QVERIFY(room_held ? f.hold_room_for_a_waiting_read() : f.fill_answer_packet());
             QVERIFY(QMetaObject::invokeMethod(target, r.slot));
             f.tick(2);
             // A submodule's lines carry its own name.

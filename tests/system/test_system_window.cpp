@@ -26,6 +26,13 @@ using zrb_test::window_fixture;
 
 namespace {
 
+// The file the flashing stand-in writes when it runs, in `dir`.
+QString flasher_marker(const QTemporaryDir& dir) {
+    const QString marker = dir.filePath(QStringLiteral("ran"));
+    qputenv("ZRB_FLASHER_MARK", QFile::encodeName(marker));
+    return marker;
+}
+
 QByteArray bytes(std::initializer_list<quint8> list) {
     QByteArray b;
     for (quint8 x : list)
@@ -385,8 +392,7 @@ private slots:
     void firmware_update_starts_the_program() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString marker = dir.filePath(QStringLiteral("ran"));
-        qputenv("ZRB_FLASHER_MARK", QFile::encodeName(marker));
+        const QString marker = flasher_marker(dir);
         window_fixture f;
         QVERIFY(open_system(f));
         f.tick(2);
@@ -468,8 +474,7 @@ private slots:
     void firmware_update_with_a_full_packet() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString marker = dir.filePath(QStringLiteral("ran"));
-        qputenv("ZRB_FLASHER_MARK", QFile::encodeName(marker));
+        const QString marker = flasher_marker(dir);
         window_fixture f;
         QVERIFY(open_system(f));
         f.tick(2);
@@ -501,19 +506,11 @@ private slots:
         QFETCH(bool, room_held);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString marker = dir.filePath(QStringLiteral("ran"));
-        qputenv("ZRB_FLASHER_MARK", QFile::encodeName(marker));
+        const QString marker = flasher_marker(dir);
         window_fixture f;
         QVERIFY(open_system(f));
         f.tick(2);
-        link_context& ctx = f.context();
-        if (room_held) {
-            QCOMPARE(ctx.queue(250, 90, nullptr, 0, 120, link_context::user), link_context::queued);
-            QCOMPARE(ctx.queue(250, 91, nullptr, 0, 120), link_context::answer_waits);
-        } else {
-            QCOMPARE(ctx.queue(250, 90, nullptr, 0, 200, link_context::user), link_context::queued);
-            QCOMPARE(ctx.queue(250, 91, nullptr, 0, 35, link_context::user), link_context::queued);
-        }
+        QVERIFY(room_held ? f.hold_room_for_a_waiting_read() : f.fill_answer_packet());
         const int mark = f.log_lines().size();
         button(f, "System_FirmwareUpd")->click();
         f.tick(3);
