@@ -50,7 +50,7 @@ quint16 CZRB_gmachine::program_crc(const QByteArray& text) {
 int CZRB_gmachine::max_program_length() const {
     if (!geometry_valid())
         return 0;
-    return (page_count() - 1) * int(page_size) - 2;
+    return (page_count() - 1) * int(image_page_size) - 2;
 }
 
 // --- the tick -------------------------------------------------------------------------------------
@@ -178,7 +178,7 @@ bool CZRB_gmachine::transfer_step() {
     case chunk_due: {
         quint8 payload[1 + chunk_size];
         payload[0] = quint8(transfer_chunk);
-        const int at = int(transfer_page) * int(page_size) + int(transfer_chunk) * chunk_size;
+        const int at = int(transfer_page) * int(image_page_size) + int(transfer_chunk) * chunk_size;
         std::memcpy(payload + 1, image.constData() + at, chunk_size);
         if (queue(36, payload, sizeof payload))
             transfer_state = chunk_sent;
@@ -379,17 +379,26 @@ void CZRB_gmachine::process_answer(const command_data& answer) {
 // and the one-record directory can describe, and that holds a page for every slot: the window
 // writes all slots, each taking a page even when empty.
 void CZRB_gmachine::check_geometry() {
-    image.clear();
     const quint32 pages = page_size ? image_size / page_size : 0;
     const bool ok = page_size >= quint32(chunk_size) && page_size <= quint32(max_page_size) &&
                     page_size % chunk_size == 0 && pages >= 2 && pages <= quint32(max_pages) &&
                     program_capacity <= max_slots && record_ceiling::fits(context, 8 * program_capacity) &&
                     8u * program_capacity <= page_size && program_capacity <= pages - 1;
+    const bool same = ok && image_page_size == page_size && image.size() == int(pages * page_size);
+    // A transfer runs on the image it was built for: the parameters fetched again mid-write keep it
+    // when they describe the same memory, and end it when they do not.
+    if (same && transfer_state != transfer_idle)
+        return;
+    if (transfer_state != transfer_idle)
+        fail_transfer();
+    image.clear();
+    image_page_size = 0;
     if (!ok) {
         log(QStringLiteral("неверная геометрия памяти программ устройства"), 3);
         return;
     }
     image = QByteArray(int(pages * page_size), '\0');
+    image_page_size = page_size;
 }
 
 // Transfer answers count only in their own wait state: a stray, repeated or late one never
@@ -409,7 +418,7 @@ void CZRB_gmachine::take_transfer_answer(const command_data& answer) {
         }
         ++transfer_chunk;
         transfer_resends = 0;
-        transfer_state = quint32(transfer_chunk) == page_size / chunk_size ? page_due : chunk_due;
+        transfer_state = quint32(transfer_chunk) == image_page_size / chunk_size ? page_due : chunk_due;
         return;
     case 37:
         if (transfer_state != page_sent || n != 1)
@@ -476,7 +485,7 @@ bool CZRB_gmachine::write_programs(const QVector<QByteArray>& texts) {
 
     // Built aside: a refused write leaves the last image as it was.
     QByteArray built(image.size(), '\0');
-    const int ps = int(page_size);
+    const int ps = int(image_page_size);
     int free_pages = page_count() - 1;
     int next_page = 1;
     for (int i = 0; i < texts.size(); ++i) {

@@ -64,7 +64,8 @@ public:
     static constexpr int max_transfer_resends = 3;
     // True once 26, 27 and 28 have come and describe a memory the image and records can carry.
     bool geometry_valid() const { return !image.isEmpty(); }
-    int page_count() const { return page_size ? int(image_size / page_size) : 0; }
+    // Pages of the image: the geometry it was built for, which a fetch again changes only between writes.
+    int page_count() const { return image_page_size ? image.size() / int(image_page_size) : 0; }
     // The longest program text the memory can take (one program in all pages but the directory's);
     // 0 while the geometry is not known or not valid.
     int max_program_length() const;
@@ -90,7 +91,8 @@ public:
     quint16 wait_ticks = 0;
     quint32 image_size = 0;
     quint32 page_size = 0;
-    QByteArray image; // the program image; allocated once the geometry is known and valid
+    QByteArray image;            // the program image; allocated once the geometry is known and valid
+    quint32 image_page_size = 0; // the page size the image was built for
     gmachine_settings settings;
     quint8 program_state = 0;
     quint8 program_result = 0;

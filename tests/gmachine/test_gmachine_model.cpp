@@ -165,6 +165,62 @@ private slots:
         QCOMPARE(tick_and_take(), QVector<quint8>{26});
     }
 
+    // "Обновить" after a failed fetch asks the memory's geometry again. Until the slot count
+    // comes, a write still fits the image it has; when it comes, a write under way goes on over
+    // the same memory and ends over another.
+    void fetch_again_keeps_the_image_geometry_data() {
+        QTest::addColumn<quint32>("image");
+        QTest::addColumn<quint32>("page");
+        QTest::newRow("same memory") << 4096u << 512u;
+        QTest::newRow("larger memory and pages") << 8192u << 1024u;
+    }
+    void fetch_again_keeps_the_image_geometry() {
+        QFETCH(quint32, image);
+        QFETCH(quint32, page);
+        const auto settings_read = [this] {
+            m->request_settings();
+            h->answer(0, 7, QByteArray(32, '\0'));
+            QVERIFY(!m->settings_pending());
+        };
+        start();
+        h->tick(2);
+        h->answer(0, 26, le(4096, 4));
+        h->tick();
+        h->answer(0, 27, le(512, 4));
+        h->tick();
+        h->answer(0, 28, {3});
+        settings_read();
+        h->tick(22); // 42 never answered
+        QCOMPARE(m->param_state, 10u);
+        QCOMPARE(m->max_program_length(), 7 * 512 - 2);
+
+        m->request_settings();
+        settings_read();
+        h->tick();
+        h->answer(0, 26, le(image, 4));
+        h->tick();
+        h->answer(0, 27, le(page, 4));
+        h->log();
+        QVERIFY(!m->write_programs({QByteArray(7 * 512 - 1, 'G')}));
+        QCOMPARE(h->log(), (QVector<log_line>{line(
+                               QStringLiteral("размер вводимых программ превышает допустимый объем"), 3)}));
+        QVERIFY(m->write_programs({QByteArray(7 * 512 - 2, 'G')}));
+        h->clear_queue();
+        h->tick();
+        QCOMPARE(commands(h->queued()), (QVector<quint8>{28, 36}));
+        h->log();
+        h->answer(0, 28, {3});
+        QCOMPARE(m->image.size(), int(image));
+        if (image == 4096) {
+            QCOMPARE(m->transfer_state, quint32(CZRB_gmachine::chunk_sent));
+            QCOMPARE(h->log(), QVector<log_line>{});
+        } else {
+            QCOMPARE(m->transfer_state, quint32(CZRB_gmachine::transfer_idle));
+            QCOMPARE(h->log(), (QVector<log_line>{line(QStringLiteral("ошибка при записи программы"), 3)}));
+            QCOMPARE(m->max_program_length(), 7 * 1024 - 2);
+        }
+    }
+
     // Each parameter query moves the fetch on only once it has gone out.
     void a_query_turned_away_stays_due() {
         start();
