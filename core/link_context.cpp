@@ -86,27 +86,35 @@ link_context::placement link_context::decide(quint8 module, quint8 command, quin
     if (record > request_capacity())
         return full; // a write too long for the link: postponed, as with a full packet
     const int request_left = int(tx.get_capacity()) - int(tx.length());
-    const int held = who == owner ? held_for_others(module, command) : 0;
+    const room held = who == owner ? held_for_others(module, command) : room{};
 
     if (!fits_beside_state_queries(need, record)) {
-        // A packet of its own: this one, while the state queries are not in it and nothing
-        // else large is in it, or else the next free one. The packet after such a one carries the
-        // state queries, so that a block asked for on every tick cannot keep them out.
-        if (who == owner && is_put_off(module, command))
+        // A packet of its own, while the state queries and nothing else large are in this one.
+        if (who == user) {
+            // The user's actions go out in their order or are postponed aloud: never kept back.
+            if (!state_queries_in && !alone && need <= answer_left && record <= request_left)
+                return place_alone;
+            return full;
+        }
+        // An owner's goes in the next free packet otherwise. The packet after such a one carries
+        // the state queries, so that a block asked for on every tick cannot keep them out.
+        if (is_put_off(module, command))
             return try_later;
-        if (!state_queries_in && !alone && !after_alone && put_off.isEmpty() && need <= answer_left - held &&
-            record <= request_left)
+        if (!state_queries_in && !alone && !after_alone && put_off.isEmpty() &&
+            need <= answer_left - held.answer && record <= request_left - held.request)
             return place_alone;
         if (put_off.size() >= max_put_off)
-            return who == owner ? try_later : full;
+            return try_later;
         return put_off_next;
     }
 
     const bool keep_state_room = state_room_kept && !alone;
-    if (need > answer_left - (keep_state_room ? state_answer_room : 0) - held)
+    // Short of either room, an owner waits and holds both rooms in the following packets: what
+    // other modules queue on every tick cannot keep it out for ever.
+    if (need > answer_left - (keep_state_room ? state_answer_room : 0) - held.answer)
         return who == owner ? wait : full;
-    if (record > request_left - (keep_state_room ? state_request_room : 0))
-        return full;
+    if (record > request_left - (keep_state_room ? state_request_room : 0) - held.request)
+        return who == owner ? wait_request : full;
     return place_now;
 }
 
@@ -122,8 +130,11 @@ link_context::queue_result link_context::queue(quint8 module, quint8 command, co
     case never:
         return answer_never_fits;
     case wait:
-        wait_for_room(module, command, need);
+        wait_for_room(module, command, need, 3 + int(length));
         return answer_waits;
+    case wait_request:
+        wait_for_room(module, command, need, 3 + int(length));
+        return request_waits;
     case try_later:
         return answer_waits;
     case full:
@@ -169,22 +180,25 @@ bool link_context::place(quint8 module, quint8 command, const quint8* payload, q
     return true;
 }
 
-int link_context::held_for_others(quint8 module, quint8 command) const {
+link_context::room link_context::held_for_others(quint8 module, quint8 command) const {
     if (waiting.isEmpty())
-        return 0;
+        return {};
     const waiting_request& head = waiting.first();
-    return head.module == module && head.command == command ? 0 : head.need;
+    if (head.module == module && head.command == command)
+        return {};
+    return {head.need, head.record};
 }
 
-void link_context::wait_for_room(quint8 module, quint8 command, int need) {
+void link_context::wait_for_room(quint8 module, quint8 command, int need, int record) {
     for (waiting_request& w : waiting)
         if (w.module == module && w.command == command) {
             w.need = need;
+            w.record = record;
             w.idle_packets = 0;
             return;
         }
     if (waiting.size() < max_waiting)
-        waiting.append(waiting_request{module, command, need, 0});
+        waiting.append(waiting_request{module, command, need, record, 0});
 }
 
 void link_context::stop_waiting(quint8 module, quint8 command) {

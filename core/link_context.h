@@ -63,23 +63,27 @@ struct link_context {
     // Every request names the answer it may bring (exact where the module knows it, the most the
     // command can bring where the device decides); the answers asked for in one packet must fit
     // the link's answer packet too, or the device leaves some out.
-    //   queued             in the packet (or, for a record that needs a packet of its own, put off
-    //                      to the next one, which carries it without the state and mode queries)
+    //   queued             in the packet (or, for an owner's record that needs a packet of its
+    //                      own, put off to the next one, which carries it without the state and
+    //                      mode queries)
     //   packet_full        no room for it in this packet, or a record longer than the link's
     //                      request packet; nothing is kept (the caller logs it as postponed)
-    //   answer_waits       an owner's request without room: nothing queued, the owner asks again
-    //                      later and the room is held for it in the following packets (or it is
-    //                      already put off)
+    //   answer_waits       an owner's request without answer room: nothing queued, the owner asks
+    //                      again later and the room is held for it in the following packets (or
+    //                      it is already put off)
+    //   request_waits      an owner's request without request room: it waits the same way, and is
+    //                      reported as postponed like a full packet
     //   answer_never_fits  its answer exceeds even an empty answer packet on this link
     // Who asks tells what happens to a request turned away. An owner (a fetch or a poll) asks again
     // on its own pacing, so it may wait for room. A user's action is asked once: it may take room
-    // held for a waiting request (that one waits a packet more) and never waits itself.
-    enum queue_result { queued, packet_full, answer_waits, answer_never_fits };
+    // held for a waiting request (that one waits a packet more) and never waits itself; it goes in
+    // this packet or is postponed, so the user's requests keep the order of the user's actions.
+    enum queue_result { queued, packet_full, answer_waits, request_waits, answer_never_fits };
     enum asker { owner, user };
     queue_result queue(quint8 module, quint8 command, const quint8* payload, quint8 length, int answer_size,
                        asker who = owner);
-    // True when queue() with these values would take the request now (in this packet or, for a
-    // record that needs a packet of its own, the next one); nothing changes.
+    // True when queue() with these values would take the request now (in this packet or, for an
+    // owner's record that needs a packet of its own, the next one); nothing changes.
     bool can_queue(quint8 module, quint8 command, quint8 length, int answer_size, asker who) const;
     // The shown module's state query (3) and, when it is on, its mode query (5): their room is kept
     // in every packet, except one that carries a record too large to travel beside them (never two
@@ -135,8 +139,13 @@ private:
     struct waiting_request {
         quint8 module;
         quint8 command;
-        int need;
+        int need;         // answer bytes, its record's included
+        int record;       // request bytes
         int idle_packets; // packets since its owner last asked for it
+    };
+    struct room {
+        int answer = 0;
+        int request = 0;
     };
     struct alone_record {
         quint8 module;
@@ -151,12 +160,12 @@ private:
     // (its owner no longer needs it).
     static constexpr int waiting_packets = 8;
 
-    enum placement { place_now, place_alone, put_off_next, wait, try_later, full, never };
+    enum placement { place_now, place_alone, put_off_next, wait, wait_request, try_later, full, never };
     placement decide(quint8 module, quint8 command, quint8 length, int answer_size, asker who) const;
     bool fits_beside_state_queries(int need, int record) const;
     bool place(quint8 module, quint8 command, const quint8* payload, quint8 length, int need);
-    int held_for_others(quint8 module, quint8 command) const;
-    void wait_for_room(quint8 module, quint8 command, int need);
+    room held_for_others(quint8 module, quint8 command) const;
+    void wait_for_room(quint8 module, quint8 command, int need, int record);
     void stop_waiting(quint8 module, quint8 command);
     bool is_put_off(quint8 module, quint8 command) const;
     bool take_put_off();

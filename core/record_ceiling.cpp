@@ -31,4 +31,12 @@ bool fits(const link_context* context, int size) {
     return size >= 0 && size <= of(context);
 }
 
+bool fits_request(const link_context* context, int size) {
+    return size >= 0 && size <= request_payload(context ? context->link : nullptr);
+}
+
+bool fits_answer(const link_context* context, int size) {
+    return size >= 0 && size <= answer_payload(context ? context->link : nullptr);
+}
+
 } // namespace record_ceiling

@@ -22,7 +22,11 @@ int answer_payload(const link_base* link);
 // A block that travels both ways (read with 7 or 9, written with 8 or 10): the smaller of the two.
 int of(const link_base* link);
 int of(const link_context* context);
-// True when a block of `size` bytes travels both ways over the context's link.
+// Each limit follows the way its bytes travel: a block that is only written (a directory sent
+// with a one-byte verdict back) by the request side, a list that is only read by the answer
+// side, a block that is read and written by both.
 bool fits(const link_context* context, int size);
+bool fits_request(const link_context* context, int size);
+bool fits_answer(const link_context* context, int size);
 
 } // namespace record_ceiling

@@ -60,10 +60,12 @@ bool queue_logged(const QString& name, link_context* context, quint8 module, qui
         log_named(name, action, 0);
         return true;
     case link_context::packet_full:
+    case link_context::request_waits:
         log_named(name, postponed, 3);
         return false;
     default:
-        // Waiting for room (an owner's, logged when it goes out) or never fitting (logged above).
+        // Waiting for answer room (an owner's, logged when it goes out) or never fitting (logged
+        // above).
         return false;
     }
 }
@@ -77,6 +79,7 @@ bool queue_resent(const QString& name, link_context* context, quint8 module, qui
         postponed_said = false;
         return true;
     case link_context::packet_full:
+    case link_context::request_waits:
         if (!postponed_said)
             log_named(name, postponed, 3);
         postponed_said = true;

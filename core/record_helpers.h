@@ -32,7 +32,8 @@ using asker = link_context::asker;
 bool queue(const QString& name, link_context* context, quint8 module, quint8 command, const quint8* payload,
            quint8 length, int answer_size = short_answer, asker who = link_context::owner);
 // Appends a record and logs `action` (level 0), or `postponed` (level 3) when it cannot go out. An
-// owner's request that waits for answer room logs nothing: it is logged when it goes out.
+// owner's request that waits for answer room logs nothing: it is logged when it goes out. One
+// short of request room is postponed aloud and waits with its room held all the same.
 bool queue_logged(const QString& name, link_context* context, quint8 module, quint8 command,
                   const quint8* payload, quint8 length, const QString& action, const QString& postponed,
                   int answer_size = short_answer, asker who = link_context::user);

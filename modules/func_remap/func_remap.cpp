@@ -134,7 +134,8 @@ void CZRB_func_remap::periodic_request() {
 }
 
 bool CZRB_func_remap::list_fits(quint8 count) {
-    if (record_ceiling::fits(context, 2 * int(count)))
+    // The function lists are only read.
+    if (record_ceiling::fits_answer(context, 2 * int(count)))
         return true;
     fail();
     return false;

@@ -376,13 +376,14 @@ void CZRB_gmachine::process_answer(const command_data& answer) {
 }
 
 // The image exists only for a memory that the image, its one-byte page numbers, 128-byte chunks
-// and the one-record directory can describe, and that holds a page for every slot: the window
-// writes all slots, each taking a page even when empty.
+// and the one-record directory (only ever written) can describe, and that holds a page for every slot: the
+// window writes all slots, each taking a page even when empty.
 void CZRB_gmachine::check_geometry() {
     const quint32 pages = page_size ? image_size / page_size : 0;
     const bool ok = page_size >= quint32(chunk_size) && page_size <= quint32(max_page_size) &&
                     page_size % chunk_size == 0 && pages >= 2 && pages <= quint32(max_pages) &&
-                    program_capacity <= max_slots && record_ceiling::fits(context, 8 * program_capacity) &&
+                    program_capacity <= max_slots &&
+                    record_ceiling::fits_request(context, 8 * program_capacity) &&
                     8u * program_capacity <= page_size && program_capacity <= pages - 1;
     const bool same = ok && image_page_size == page_size && image.size() == int(pages * page_size);
     // A transfer runs on the image it was built for: the parameters fetched again mid-write keep it

@@ -10,8 +10,9 @@ namespace __zrb_m_zone {
 
 CZRB_zone::CZRB_zone(quint16 type_word, link_context* context, quint8 module_number, void* owner_data)
     : CZRB_module_base(QStringLiteral("Зоны"), type_word, 11, context, module_number, owner_data) {
-    // Before the count answer there is no table to read: an answer to "Обновить" then is ignored.
-    settings_answer_size = 0;
+    // Before the count answer there is no table to read: an answer to "Обновить" then is ignored,
+    // but the device may send the whole table, so the largest this module can take is declared.
+    settings_answer_size = 20 * (record_ceiling::of(context) / 20);
 }
 
 zone_record* CZRB_zone::zone(int index) {
@@ -120,7 +121,8 @@ void CZRB_zone::apply_settings() {
         return;
     if (!parameters_ready())
         return;
-    // zone_count records (11 at most: a larger count is refused), never past the table.
+    // zone_count records (a count whose table does not fit the record is refused), never past the
+    // table.
     const quint8 count = quint8(qMin<size_t>(zone_count, zones.size()));
     set_settings(reinterpret_cast<const quint8*>(zones.data()), quint8(20 * count));
 }

@@ -1,8 +1,9 @@
 // The answers asked for in one packet fit one answer packet. The shown module's state and mode
-// queries keep their room in every packet; an owner's request whose answer has no room waits and is
-// served first in a following packet; a user's action takes held room or is postponed aloud and
-// never waits; a record too large to travel beside the state queries goes in a packet of its own;
-// one that can never fit is refused; an answer longer than its request declared is counted.
+// queries keep their room in every packet; an owner's request without answer or request room waits
+// and is served first in a following packet; a user's action takes held room or is postponed aloud,
+// never waits and keeps the order of the user's actions; a record too large to travel beside the state
+// queries goes in a packet of its own; one that can never fit is refused; an answer longer than its request
+// declared is counted.
 #include "core/event_log.h"
 #include "core/link_context.h"
 #include "core/record_helpers.h"
@@ -179,11 +180,52 @@ private slots:
         fresh_context f;
         static const quint8 block[250] = {};
         QCOMPARE(f.context.queue(1, 8, block, 250, 1), link_context::queued);
-        QCOMPARE(f.context.queue(1, 8, block, 2, 1), link_context::packet_full);
+        QCOMPARE(f.context.queue(1, 8, block, 2, 1, link_context::user), link_context::packet_full);
+        QCOMPARE(f.context.queue(2, 8, block, 2, 1), link_context::request_waits);
         QCOMPARE(f.context.answer_room(), capacity - 4);
         // A write longer than the link's request packet is postponed, not refused as an answer.
         f.next();
         QCOMPARE(f.context.queue(1, 8, block, 252, 1, link_context::user), link_context::packet_full);
+    }
+
+    // A large write short of request room beside polls queued on every tick before it (a program
+    // directory behind another module's reading): it waits and holds its request room, so it goes
+    // out in the next packet, and it is reported as postponed once per turn-away, as a full packet.
+    void a_write_short_of_request_room_holds_it() {
+        fresh_context f(true);
+        static const quint8 directory[240] = {};
+        const quint8 system = 0;
+        QCOMPARE(f.ask(2, 30, 1, link_context::user), link_context::queued); // a click between ticks
+        f.context.queue_state_queries(9, true);
+        QCOMPARE(f.context.queue(1, 21, &system, 1, 10), link_context::queued); // every tick
+        QCOMPARE(f.ask(3, 20, 1), link_context::queued);                        // every tick
+        QCOMPARE(f.context.queue(4, 34, directory, 240, 1), link_context::request_waits);
+        f.next();
+        f.context.queue_state_queries(9, true);
+        // 254 − 6 for 3 and 5: the poll's 4 bytes fit beside the 243 held, the second poll waits.
+        QCOMPARE(f.context.queue(1, 21, &system, 1, 10), link_context::queued);
+        QCOMPARE(f.ask(3, 20, 1), link_context::request_waits);
+        QCOMPARE(f.context.queue(4, 34, directory, 240, 1), link_context::queued);
+        QCOMPARE(f.commands(), (QVector<quint8>{3, 5, 21, 34}));
+        f.next();
+        f.context.queue_state_queries(9, true);
+        QCOMPARE(f.ask(3, 20, 1), link_context::queued);
+
+        // Through the kit: the postponed line, and nothing held once it went out.
+        fresh_context g(true);
+        g.context.queue_state_queries(9, true);
+        QVERIFY(zrb_records::queue(name, &g.context, 1, 21, &system, 1, 10));
+        QVERIFY(zrb_records::queue(name, &g.context, 3, 20, nullptr, 0));
+        QVERIFY(!zrb_records::queue_logged(name, &g.context, 4, 34, directory, 240, action, postponed, 1,
+                                           link_context::owner));
+        QCOMPARE(g.log(), QStringList{QStringLiteral("3 Модуль:  запрос отложен")});
+        g.next();
+        g.context.queue_state_queries(9, true);
+        QVERIFY(zrb_records::queue(name, &g.context, 1, 21, &system, 1, 10));
+        QVERIFY(!zrb_records::queue(name, &g.context, 3, 20, nullptr, 0)); // before it in module order
+        QVERIFY(zrb_records::queue_logged(name, &g.context, 4, 34, directory, 240, action, postponed, 1,
+                                          link_context::owner));
+        QCOMPARE(g.log(), QStringList{QStringLiteral("0 Модуль:  запрос...")});
     }
 
     // The state queries keep their room in every packet: requests made before them (a user's
@@ -261,6 +303,27 @@ private slots:
             f.next();
             f.context.queue_state_queries(9, false);
             QCOMPARE(f.commands(), (QVector<quint8>{7}));
+        }
+        {
+            // A user's large write goes in the order of the user's actions: in the packet right
+            // after one that carried a block alone too, with a following command behind it. A
+            // second one in the same packet, or one made after the state queries, is postponed.
+            fresh_context f(true);
+            static const quint8 block[252] = {};
+            const quint8 length = quint8(capacity - 3 - link_context::state_request_room + 1);
+            QCOMPARE(f.ask(1, 7, big, link_context::user), link_context::queued);
+            f.next();
+            QVERIFY(f.context.sent_alone());
+            QCOMPARE(f.context.queue(1, 8, block, length, 1, link_context::user), link_context::queued);
+            QCOMPARE(f.context.queue(1, 8, block, length, 1, link_context::user), link_context::packet_full);
+            QCOMPARE(f.ask(1, 40, 1, link_context::user), link_context::queued);
+            f.context.queue_state_queries(9, true);
+            QCOMPARE(f.commands(), (QVector<quint8>{8, 40}));
+            f.next();
+            f.context.queue_state_queries(9, true);
+            QCOMPARE(f.context.queue(1, 8, block, length, 1, link_context::user), link_context::packet_full);
+            QVERIFY(!f.context.can_queue(1, 8, length, 1, link_context::user));
+            QCOMPARE(f.commands(), (QVector<quint8>{3, 5}));
         }
         {
             // A write of such a block: the request side decides the same way.
