@@ -327,17 +327,28 @@ private slots:
         QCOMPARE(f.step(), (QVector<record>{{0, 23}}));
     }
 
+    // The function lists are only read: the answer side of the link limits them (USB carries
+    // 246 answer bytes though only 245 request bytes).
+    void list_that_cannot_travel_fails_at_once_data() {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("largest"); // functions in a list that still travels
+        QTest::newRow("serial") << 0 << 123;
+        QTest::newRow("ethernet protocol 1") << 2 << 121;
+        QTest::newRow("usb") << 3 << 123;
+    }
     void list_that_cannot_travel_fails_at_once() {
-        fixture f(2); // ethernet protocol 1: 242 bytes, 121 functions
+        QFETCH(int, link);
+        QFETCH(int, largest);
+        fixture f(link);
         f.h.answer(0, 3, {0});
         f.step();
         f.step();
-        f.h.answer(0, 20, {121});
+        f.h.answer(0, 20, {quint8(largest)});
         QCOMPARE(f.step(), (QVector<record>{{0, 23}}));
-        f.h.answer(0, 23, refs(121));
+        f.h.answer(0, 23, refs(largest));
         f.step();
         f.h.log();
-        f.h.answer(0, 21, {122});
+        f.h.answer(0, 21, {quint8(largest + 1)});
         QCOMPARE(f.remap->get_init_state(), 24);
         QCOMPARE(f.h.log(), (QVector<log_line>{{failed_text, 3}}));
         for (int i = 0; i < 20; ++i)

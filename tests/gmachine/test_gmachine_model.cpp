@@ -1,6 +1,9 @@
 // The G-code machine model without a window: the parameter fetch and the geometry it gives, the
 // status rotation, the program image, the refusals of a write, and the transfer's answers.
 #include "core/tick_counter.h"
+#include "link/link_com.h"
+#include "link/link_eth.h"
+#include "link/link_usb.h"
 #include "modules/gmachine/gmachine.h"
 #include "tests/harness/harness.h"
 
@@ -67,8 +70,9 @@ class test_gmachine_model : public QObject {
         return q;
     }
     // Through the fetch with the given geometry and the settings block; queue and log emptied.
-    void load(quint32 image, quint32 page, quint8 slot_count) {
+    void load(quint32 image, quint32 page, quint8 slot_count, link_base* link = nullptr) {
         start();
+        h->ctx()->link = link;
         h->tick(2);
         h->answer(0, 26, le(image, 4));
         h->tick();
@@ -222,6 +226,43 @@ private slots:
     }
 
     // Each parameter query moves the fetch on only once it has gone out.
+    // The directory is only written (its answer is one byte): 31 entries (248 bytes) go wherever a
+    // request record carries them, the smaller answer side does not count; 32 never.
+    void directory_limit_per_link_data() {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("slot_count");
+        QTest::addColumn<bool>("valid");
+        const char* names[] = {"serial", "ethernet protocol 0", "ethernet protocol 1", "usb"};
+        for (int l = 0; l < 4; ++l)
+            for (int n : {30, 31, 32})
+                QTest::addRow("%s, %d slots", names[l], n) << l << n << (n == 30 || (n == 31 && l != 3));
+    }
+    void directory_limit_per_link() {
+        QFETCH(int, link);
+        QFETCH(int, slot_count);
+        QFETCH(bool, valid);
+        std::unique_ptr<link_base> l;
+        if (link == 0) {
+            l = std::make_unique<link_com>();
+        } else if (link == 3) {
+            l = std::make_unique<link_usb>();
+        } else {
+            auto eth = std::make_unique<link_eth>();
+            eth_settings e{{127, 0, 0, 1}, 9090, link - 1, 247};
+            eth->configure(&e, sizeof e);
+            l = std::move(eth);
+        }
+        load(32 * 256, 256, quint8(slot_count), l.get());
+        const bool taken = m->geometry_valid();
+        const bool written = m->write_programs(QVector<QByteArray>(slot_count));
+        const QVector<log_line> lines = h->log();
+        h->ctx()->link = nullptr; // the link goes before the harness
+        QCOMPARE(taken, valid);
+        QCOMPARE(written, valid);
+        if (!valid)
+            QCOMPARE(lines, (QVector<log_line>{line("неверная геометрия памяти программ устройства", 3)}));
+    }
+
     void a_query_turned_away_stays_due() {
         start();
         h->tick();

@@ -2,6 +2,8 @@
 // written from files into the device's memory and read back, bad geometries and refusals, transfer
 // faults, and a written program run frame by frame.
 #include "modules/gmachine/module_g_code_wnd.h"
+#include "tests/harness/harness.h"
+#include "tests/harness/sim_session.h"
 #include "tests/harness/window_fixture.h"
 #include "tests/sim/modules/gmachine.h"
 
@@ -21,6 +23,7 @@
 
 using zrb_sim::device_profile;
 using zrb_sim::gmachine_behaviour;
+using zrb_test::sim_session;
 using zrb_test::window_fixture;
 
 namespace {
@@ -538,6 +541,87 @@ private slots:
         QVector<QByteArray> all = texts;
         all.resize(29);
         QCOMPARE(f->device().behaviour_as<gmachine_behaviour>(n)->memory, expected_image(all, 256, 32));
+    }
+
+    // 30 and 31 slots (a 243- and a 251-byte directory record) on each link that carries them,
+    // while the sensor, seen on before, polls on every tick ahead of this module: every page, then
+    // the directory within a few packets of the last page, and the device holds the image.
+    void whole_directory_beside_the_sensor_poll_data() {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<int>("slot_count");
+        for (int slot_count : {30, 31}) {
+            QTest::addRow("protocol 0, %d", slot_count) << int(sim_session::tcp_serial_frame) << slot_count;
+            QTest::addRow("protocol 1, %d", slot_count) << int(sim_session::tcp_header_frame) << slot_count;
+            QTest::addRow("serial line, %d", slot_count) << int(sim_session::serial_line) << slot_count;
+        }
+    }
+    void whole_directory_beside_the_sensor_poll() {
+        QFETCH(int, how);
+        QFETCH(int, slot_count);
+        const device_profile p = profile_with(32 * 256, 256, quint8(slot_count));
+        const int gm = gmachine_number(p);
+        const quint8 sensor = 1;
+        QCOMPARE(p.modules.at(sensor).type_code(), 1);
+        sim_session s(p, sim_session::transport(how));
+        QVERIFY(s.open());
+        s.discover();
+        QVERIFY(s.run_until([&] { return s.discovery->state() == 0; }, 600) >= 0);
+        auto* wnd = dynamic_cast<module_g_code_wnd*>(s.structure.modules.at(gm));
+        QVERIFY(wnd);
+        // Shown once and seen on: its reading goes out on every tick from then on.
+        auto seen_on = [&](quint8 number) {
+            s.structure.current_module = number;
+            s.device.module(number).state = 0;
+            return s.run_until([&] { return s.structure.modules.at(number)->get_state() == 0; }, 50) >= 0;
+        };
+        QVERIFY(seen_on(sensor));
+        QVERIFY(seen_on(quint8(gm)));
+        QVERIFY(s.run_until([&] { return !wnd->settings_pending(); }, 100) >= 0);
+        QVERIFY(wnd->geometry_valid());
+        wnd->gui_update();
+
+        const QByteArray first = "G0 X10\nG1 Y20 F100\nM30\n";
+        const QByteArray third = "G0 Z5\n";
+        auto* slot_combo = wnd->findChild<QComboBox*>(QStringLiteral("Gmachine_Program_Select_CmbBx"));
+        auto* path = wnd->findChild<QLineEdit*>(QStringLiteral("Gmachine_Program_Path_LnEdt"));
+        QCOMPARE(slot_combo->count(), slot_count);
+        slot_combo->setCurrentIndex(0);
+        path->setText(file("first.txt", first));
+        slot_combo->setCurrentIndex(2);
+        path->setText(file("third.txt", third));
+        zrb_test::take_log();
+        s.device.clear_received();
+        wnd->findChild<QPushButton*>(QStringLiteral("Gmachine_Program_Write_Btn"))->click();
+
+        auto count = [&](int module, int command) {
+            int c = 0;
+            for (const auto& r : s.device.received())
+                c += r.module == module && r.command == command;
+            return c;
+        };
+        QStringList lines;
+        int last_page_tick = -1, directory_tick = -1, ticks = 0;
+        for (; ticks < 600 && !lines.contains(prefix + success); ++ticks) {
+            s.tick();
+            wnd->gui_update();
+            for (const auto& l : zrb_test::take_log())
+                lines << l.text;
+            if (last_page_tick < 0 && count(gm, 37) == 31)
+                last_page_tick = ticks;
+            if (directory_tick < 0 && count(gm, 34) == 1)
+                directory_tick = ticks;
+        }
+        QVERIFY2(lines.contains(prefix + success), qPrintable(lines.join('\n')));
+        QVERIFY(last_page_tick >= 0 && directory_tick > last_page_tick);
+        // The page's answer, then the directory, alone or beside the state queries.
+        QVERIFY2(directory_tick - last_page_tick <= 4,
+                 qPrintable(QString::number(directory_tick - last_page_tick)));
+        QCOMPARE(lines.count(prefix + QStringLiteral("ОК")), 31);
+        QCOMPARE(count(gm, 34), 1);
+        QVERIFY(count(sensor, 21) >= ticks / 2); // the sensor polled all along
+        QVector<QByteArray> all{first, QByteArray(), third};
+        all.resize(slot_count);
+        QCOMPARE(s.device.behaviour_as<gmachine_behaviour>(gm)->memory, expected_image(all, 256, 32));
     }
 
     void manual_frames_temporary_parameters_and_switching_off() {

@@ -83,6 +83,7 @@ private slots:
     void screen_stream();
     void function_names();
     void block_write_postponed_once();
+    void block_resend_beside_an_every_tick_poll();
 };
 
 void test_gui_zod41m_window::fetch_reads_block_and_strings() {
@@ -624,6 +625,50 @@ void test_gui_zod41m_window::block_write_postponed_once() {
     QVERIFY(f.requests(gui, 8).isEmpty());
     QVERIFY(f.run_until([&] { return !f.requests(gui, 8).isEmpty(); }, 5) >= 0);
     f.tick();
+    const QStringList lines = f.log_lines().mid(mark);
+    QCOMPARE(lines.count(QStringLiteral(
+                 "Графический интерфейс:  изменение настроек модуля отложено, т.к. буфер связи переполнен")),
+             1);
+    QCOMPARE(lines.count(QStringLiteral("Графический интерфейс:  изменение настроек модуля...")), 1);
+}
+
+// A 242-byte block fits beside the state queries only alone: the sensor ahead of this module reads
+// on every tick. The user's write turned away once is sent again by the module, and the room it
+// waits for is kept for it, so it goes out in a following packet, whole.
+void test_gui_zod41m_window::block_resend_beside_an_every_tick_poll() {
+    device_profile p = indicator();
+    const device_profile demo = device_profile::demo();
+    QCOMPARE(demo.modules.at(1).type_code(), 1);
+    p.modules.insert(1, demo.modules.at(1)); // the sensor, on
+    const quint8 sensor = 1, big = 2;
+    auto& m = p.modules[big];
+    // 16 elements (the profile's 4, 12 empty), 1 signal, 1 parameter, 6 keys, 256-byte area.
+    m.answers[23] = hex("10 01 00 01 00 01 06 00");
+    const QByteArray header = hex("00 00 07 01 00 00 01 01 00 01 D2 04 00 00 01");
+    const QByteArray elements = m.settings.mid(15, 4 * 13) + QByteArray(12 * 13, '\0');
+    m.settings =
+        header + elements + hex("0B 00") + hex("05 10 00 01 00 00 00 02 00 00 00") + hex("03 02 01 05 04 00");
+    QCOMPARE(m.settings.size(), 242);
+    window_fixture f(p);
+    QVERIFY(f.connect_and_discover());
+    QVERIFY(f.show_module(sensor) && f.switch_on(sensor));
+    auto* w = f.show_module_as<module_gui_zod41m_wnd>(big);
+    QVERIFY(w && f.switch_on(big));
+    QVERIFY(f.run_until([&] { return w->read_complete(); }, 100) >= 0);
+    f.tick(2);
+    QCOMPARE(w->settings_block(), f.device().module(big).settings);
+    f.widget<QSpinBox>("GUI_Settings_Password_SpnBx")->setValue(4321);
+    const QByteArray edited = w->settings_block();
+    const int mark = f.log_lines().size();
+    f.clear_requests();
+    f.leave_request_room(20);
+    f.widget<QPushButton>("GUI_Settings_Set_Btn")->click();
+    QVERIFY(f.run_until([&] { return !f.requests(big, 8).isEmpty(); }, 6) >= 0);
+    f.tick(2);
+    QCOMPARE(f.requests(big, 8).size(), 1);
+    QCOMPARE(f.requests(big, 8).at(0).payload, edited);
+    QCOMPARE(f.device().module(big).settings, edited);
+    QVERIFY(f.requests(sensor, 21).size() >= 3); // the sensor kept reading
     const QStringList lines = f.log_lines().mid(mark);
     QCOMPARE(lines.count(QStringLiteral(
                  "Графический интерфейс:  изменение настроек модуля отложено, т.к. буфер связи переполнен")),

@@ -335,6 +335,31 @@ private slots:
         QCOMPARE(f->requests(n).size(), f->requests(n, 3).size() + f->requests(n, 5).size());
     }
 
+    // A block too large to travel beside the state queries (50 logical outputs, 244 bytes), written
+    // in the packet right after one that carried such a block, and "Выключить" after it: both go
+    // out in the order pressed, and each line tells what went out.
+    void large_write_keeps_the_order_of_the_presses() {
+        QVERIFY(start(profile_with(0, 0, 50, default_block(0, 0, 50))));
+        QCOMPARE(w->settings_block().size(), 244);
+        const QString write_line = QStringLiteral("изменение настроек модуля...");
+        f->clear_requests();
+        get<QPushButton>("VirtualIO_SettingsSet_Btn")->click();
+        QVERIFY(f->context().carries_alone());
+        f->tick();
+        QVERIFY(f->context().sent_alone());
+        get<QPushButton>("VirtualIO_SettingsSet_Btn")->click();
+        get<QPushButton>("VirtualIO_StateChange_Btn")->click();
+        f->tick(2);
+        QVector<quint8> order;
+        for (const request_record& r : f->requests(n))
+            if (r.command == 8 || r.command == 4)
+                order << r.command;
+        QCOMPARE(order, (QVector<quint8>{8, 8, 4}));
+        QCOMPARE(own_lines().count(write_line), 2);
+        QCOMPARE(own_lines().count(QStringLiteral("изменение состояния модуля...")), 1);
+        QVERIFY(!own_lines().join('\n').contains(QStringLiteral("отложено")));
+    }
+
     void the_fetch_as_the_device_sees_it() {
         QVERIFY(start(device_profile::demo(), false));
         QVERIFY(f->run_until([&] { return !w->settings_pending(); }, 40) >= 0);

@@ -222,6 +222,24 @@ private slots:
         QCOMPARE(last.mode, edited.mode);
     }
 
+    // "Обновить" before the count: the device may send the whole table, so the read keeps room for
+    // the largest one the module takes and every answer of every packet arrives.
+    void update_before_the_count_leaves_no_answer_out() {
+        const QByteArray table = table_of(12);
+        session z(table);
+        QVERIFY(z.start());
+        z.w<QPushButton>("Zone_Settings_Upd_Btn")->click();
+        z.take();
+        QVERIFY(z.log.contains(QStringLiteral("Зоны:  обновление настроек модуля...")));
+        z.tick(3);
+        QCOMPARE(z.count(7), 1);
+        QCOMPARE(z.s.device.left_out(), 0);
+        QCOMPARE(z.s.context.answers_over_declared, 0);
+        QVERIFY(z.load());
+        QCOMPARE(z.combo("Zone_Settings_ZoneN_CmbBx")->count(), 12);
+        QCOMPARE(z.s.device.left_out(), 0);
+    }
+
     void thirteen_zones_are_refused_data() {
         QTest::addColumn<int>("zones");
         QTest::newRow("13") << 13;
