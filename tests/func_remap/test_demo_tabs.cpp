@@ -493,6 +493,32 @@ private slots:
         QVERIFY(!read_logged());
     }
 
+    // Before any answer, with the module off and its tab never shown, each form already shows the
+    // block its write button would send.
+    void forms_start_from_the_block_data() { writes_before_the_first_read_data(); }
+    void forms_start_from_the_block() {
+        QFETCH(int, type);
+        QFETCH(int, mode);
+        QFETCH(int, read);
+        QFETCH(QString, window);
+        QFETCH(QStringList, start);
+        zrb_sim::device_profile p = zrb_sim::device_profile::demo();
+        const int n = type == 13 ? p.custom_module(1) : demo_number(type);
+        QVERIFY(n >= 0);
+        if (mode >= 0)
+            p.modules[n].mode = quint8(mode);
+        window_fixture f(p);
+        f.device().set_fault(zrb_sim::fault::no_answer, n, read);
+        QVERIFY(f.connect_and_discover());
+        QWidget* form = window_of_class(dynamic_cast<QWidget*>(f.module(quint8(n))), window);
+        QVERIFY(form);
+        for (const QString& pair : start) {
+            const QStringList parts = pair.split(QLatin1Char('='));
+            QWidget* w = form->findChild<QWidget*>(parts[0]);
+            QVERIFY2(w, qPrintable(parts[0]));
+            QVERIFY2(qFuzzyCompare(1 + shown(w), 1 + parts[1].toDouble()), qPrintable(pair));
+        }
+    }
 };
 
 QTEST_MAIN(test_demo_tabs)

@@ -225,6 +225,42 @@ private slots:
         f.screenshot(QStringLiteral("ethernet_%1").arg(QString::fromLatin1(QTest::currentDataTag())));
     }
 
+    // An Ethernet module that is on but whose mode never came shows its first page and never
+    // refreshes it: the page shows the interface block's defaults all the same, and "Установить"
+    // sends exactly those.
+    void ethernet_page_before_a_mode_answer() {
+        device_profile p = device_profile::demo();
+        const quint8 n = number_of(p, 10);
+        QVERIFY(n < p.modules.size());
+        p.modules[n].state = 0;
+        p.modules[n].mode = 0;
+        window_fixture f(p);
+        f.device().set_fault(fault::no_answer, n, 5);
+        QVERIFY(f.connect_and_discover());
+        const ethernet_case& c = ethernet(0);
+        page_view v(f, c.window);
+        QVERIFY(v.page);
+        f.show_module(n);
+        QVERIFY(f.run_until([&] { return v.shown(); }, 40) >= 0);
+        f.tick(3);
+        QVERIFY(f.requests(n, 5).size() >= 2);
+        QVERIFY(f.requests(n, 9).isEmpty()); // a submodule not selected gets no ticks
+        QCOMPARE(v.child<QLabel>("Ethernet_ErrCntr_Txt")->text(), QStringLiteral("Количество ошибок:"));
+        QCOMPARE(v.spin("Ethernet_Settings_ModbusAddress_SpnBx")->value(), 247);
+        QCOMPARE(v.spin("Ethernet_Settings_Port_SpnBx")->value(), 90);
+        QCOMPARE(texts(v, ip_boxes, 4), QStringLiteral("0.0.0.0"));
+        QCOMPARE(texts(v, mask_boxes, 4), QStringLiteral("0.0.0.0"));
+        QCOMPARE(texts(v, gateway_boxes, 4), QStringLiteral("0.0.0.0"));
+        QCOMPARE(texts(v, mac_boxes, 6), QStringLiteral("0.0.0.0.0.0"));
+        QVERIFY(!v.check("Ethernet_Settings_Retransmit_SpnBx")->isChecked());
+        v.click("Ethernet_Settings_Set_Btn");
+        f.tick(2);
+        QCOMPARE(last_write(f, n).toHex(' '),
+                 hex("F7 000000000000000000000000000000000000 5A00 00").toHex(' '));
+        QVERIFY(v.logged(c.name + QStringLiteral(":  изменение настроек подмодуля...")));
+        f.screenshot(QStringLiteral("ethernet_before_a_mode_answer"));
+    }
+
     // The settings are never answered, and "Установить" of every Ethernet and RS-485 protocol page
     // sends the start block all the same, byte for byte, with no wait line.
     void writes_before_the_first_read_data() {
