@@ -95,10 +95,4 @@ void CZRB_submodule_base::log_fetch_failed() {
     log(QStringLiteral("не удалось получить параметры подмодуля"), 3);
 }
 
-bool CZRB_submodule_base::write_refused(bool missing) {
-    if (missing)
-        log(QStringLiteral("необходимо дождаться получения всех параметров модуля"), 3);
-    return missing;
-}
-
 } // namespace __zrb_submodule

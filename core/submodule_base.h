@@ -71,9 +71,6 @@ protected:
 
     // True while the parent module's tab is the shown one.
     bool is_shown() const;
-    // As the module's: with `missing` true, "необходимо дождаться получения всех параметров модуля"
-    // (level 3) and true.
-    bool write_refused(bool missing);
     // Appends a record for the parent module straight to the transmit packet, without logging.
     // `answer_size`: the answer the request may bring; `who`: the model's own fetch or poll (asked
     // again on its pacing) or a user's action (see link_context::queue).

@@ -25,6 +25,9 @@ module_positioner_wnd::module_positioner_wnd(QWidget* parent, quint16 type_word,
                            {ui->Positioner_OptionFieldName_GpBx, ui->Positioner_ModeChange_Btn,
                             ui->Positioner_ModeSelect_CmbBx});
     pages = submodule_pages(ui->Positioner_Submodule_OptionField_StcWdg, ui->Positioner_ModeSelect_CmbBx);
+    // The settings editors start from the block: the page shows it while the module is off and
+    // before its first refresh, and "Установить" sends what it shows.
+    show_settings();
 }
 
 module_positioner_wnd::~module_positioner_wnd() {

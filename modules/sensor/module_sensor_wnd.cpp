@@ -48,6 +48,9 @@ module_sensor_wnd::module_sensor_wnd(QWidget* parent, quint16 type_word, link_co
                        ui->Sensor_NewModeSel_CmbBx, ui->Sensor_OptionField_StcWdg,
                        ui->Sensor_SettingsType_StcWdg, ui->Sensor_SetOffset_Btn});
     pages = submodule_pages(ui->Sensor_OptionField_StcWdg, ui->Sensor_NewModeSel_CmbBx);
+    // The axis editors start from the block: the page shows it while the module is off and before
+    // its first refresh, and "Применить" sends what it shows.
+    show_axis_page();
 }
 
 module_sensor_wnd::~module_sensor_wnd() {

@@ -22,6 +22,9 @@ module_system_wnd::module_system_wnd(QWidget* parent, quint16 type_word, link_co
     : QWidget(parent), CZRB_system(type_word, context, module_number, info, owner_data),
       ui(new Ui_module_system_wnd) {
     ui->setupUi(this);
+    // The editors start from the block, so that "Установить" before the first answer sends what they
+    // show.
+    show_settings();
 }
 
 module_system_wnd::~module_system_wnd() {
@@ -74,6 +77,10 @@ void module_system_wnd::gui_update() {
     default:
         break;
     }
+    show_settings();
+}
+
+void module_system_wnd::show_settings() {
     // A device value outside the box's range comes back into the model limited to it.
     cycle_time = write_back::spin(ui->System_Settings_ProcessTime_SpnBx, cycle_time);
 }

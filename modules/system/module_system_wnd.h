@@ -43,6 +43,8 @@ private slots:
 
 private:
     static QString& flasher_folder();
+    // The cycle time into its spin box.
+    void show_settings();
 
     Ui_module_system_wnd* ui;
 };

@@ -15,9 +15,6 @@ CZRB_system::CZRB_system(quint16 type_word, link_context* context, quint8 module
 }
 
 void CZRB_system::apply_settings() {
-    // settings_needed is cleared only by the device's block here: the state never touches it.
-    if (!parameters_ready())
-        return;
     quint8 block[2];
     settings_block(block);
     set_settings(block, sizeof block);

@@ -35,7 +35,8 @@ public:
     // Whether the transmit packet still has room for command 112.
     bool programming_request_fits() const;
 
-    // Writes the cycle time ("Установить"), only once it has been read from the device.
+    // Writes the cycle time ("Установить") at any time: before the device's value has come, the
+    // start value or the user's edit.
     void apply_settings();
 
     quint16 get_cycle_time() const { return cycle_time; }

@@ -42,12 +42,6 @@ void CZRB_sm_ethernet_modbus::process_answer(const command_data& answer) {
     }
 }
 
-void CZRB_sm_ethernet_modbus::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(settings_needed != 0))
-        return;
-    CZRB_submodule_base::set_settings(block, length);
-}
-
 void CZRB_sm_ethernet_modbus::send_command(quint8 command, int answer_size) {
     queue_logged(command, nullptr, 0, QStringLiteral("запрос выполнения команды..."),
                  QStringLiteral("запрос выполнения команды отложен, т.к. буфер связи переполнен"),

@@ -29,8 +29,6 @@ class CZRB_sm_ethernet_modbus : public __zrb_submodule::CZRB_submodule_base {
 public:
     // Answers 9, 10, 60 and 61; 63 only where the framing has the global counter.
     void process_answer(const command_data& answer) override;
-    // Refused with the wait line while the settings are awaited.
-    void set_settings(const quint8* block, quint8 length) override;
 
     // Commands 60, 61 and 63 (logged, no payload).
     void request_error_counter();

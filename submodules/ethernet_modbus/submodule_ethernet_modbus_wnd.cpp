@@ -64,11 +64,19 @@ void submodule_ethernet_modbus_wnd::build(Form* f, const char* class_name, CZRB_
     e.errors = f->Ethernet_ErrCntr_Txt;
     e.global_problems = global_label(f);
     model = owner;
+    // The editors start from the block: the page may be shown before its first refresh (the
+    // module on, its mode not yet reported), and "Установить" sends what it shows.
+    show_settings();
 }
 
 void submodule_ethernet_modbus_wnd::refresh() {
     if (!model)
         return;
+    show_settings();
+    write_back::text(e.errors, QStringLiteral("Количество ошибок: %1").arg(model->error_counter));
+}
+
+void submodule_ethernet_modbus_wnd::show_settings() {
     auto& s = model->settings;
     show_bytes(e.device_ip, s.device_ip);
     show_bytes(e.subnet_mask, s.subnet_mask);
@@ -78,7 +86,6 @@ void submodule_ethernet_modbus_wnd::refresh() {
     s.port = write_back::spin(e.port, quint16(s.port));
     // Any value but 0 ticks the box; the byte itself changes only on a click.
     write_back::check(e.relay, s.relay_to_rs485 != 0);
-    write_back::text(e.errors, QStringLiteral("Количество ошибок: %1").arg(model->error_counter));
 }
 
 void submodule_ethernet_modbus_wnd::show_global_problems(quint16 count) {

@@ -58,6 +58,9 @@ private slots:
     void on_Ethernet_Settings_Retransmit_SpnBx_clicked();
 
 private:
+    // The block into the editors (the counters keep their texts until the first refresh).
+    void show_settings();
+
     struct editors {
         QSpinBox* device_ip[4] = {};
         QSpinBox* subnet_mask[4] = {};

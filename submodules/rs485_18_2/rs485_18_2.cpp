@@ -20,10 +20,4 @@ void CZRB_sm_rs485_18_2::periodic_request() {
     fetch_settings_paced<CZRB_sm_rs485_18_2>();
 }
 
-void CZRB_sm_rs485_18_2::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(settings_needed != 0))
-        return;
-    CZRB_submodule_base::set_settings(block, length);
-}
-
 } // namespace __zrb_sm_rs485_18_2

@@ -27,8 +27,6 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Refused with the wait line while the settings are awaited.
-    void set_settings(const quint8* block, quint8 length) override;
 
     zod18_2_settings settings{9600, 5000, 1, 247, 1, 1, 1, 1, 0};
 };

@@ -14,6 +14,9 @@ submodule_rs485_zod18_2_wnd::submodule_rs485_zod18_2_wnd(QWidget* parent, quint1
     : QWidget(parent), CZRB_sm_rs485_18_2(type_word, context, module_number, owner_data),
       ui(new Ui::submodule_rs485_zod18_2_wnd) {
     ui->setupUi(this);
+    // The editors start from the block, so that "Установить" before the first answer sends what they
+    // show.
+    show_settings();
 }
 
 submodule_rs485_zod18_2_wnd::~submodule_rs485_zod18_2_wnd() {
@@ -21,6 +24,10 @@ submodule_rs485_zod18_2_wnd::~submodule_rs485_zod18_2_wnd() {
 }
 
 void submodule_rs485_zod18_2_wnd::gui_update() {
+    show_settings();
+}
+
+void submodule_rs485_zod18_2_wnd::show_settings() {
     auto& s = settings;
     // Values outside the boxes' ranges (an address or a time-out of 0) come back limited.
     s.device_address = write_back::spin(ui->Device_Address_SpnBx, s.device_address);

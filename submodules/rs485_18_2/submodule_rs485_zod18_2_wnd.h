@@ -34,5 +34,8 @@ private slots:
     void on_Timeout_SpnBx_valueChanged(int value);
 
 private:
+    // The block into the editors.
+    void show_settings();
+
     Ui::submodule_rs485_zod18_2_wnd* ui;
 };

@@ -160,12 +160,6 @@ void CZRB_sm_rs485_modbus::stop_exchange() {
     wait_counter = 0;
 }
 
-void CZRB_sm_rs485_modbus::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(settings_needed != 0))
-        return;
-    CZRB_submodule_base::set_settings(block, length);
-}
-
 void CZRB_sm_rs485_modbus::request_error_counter() {
     queue_logged(60, nullptr, 0, QStringLiteral("запрос выполнения команды..."),
                  QStringLiteral("запрос выполнения команды отложен, т.к. буфер связи переполнен"), 4);

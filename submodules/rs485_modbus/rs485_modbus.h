@@ -42,8 +42,6 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Refused with the wait line while the settings are awaited.
-    void set_settings(const quint8* block, quint8 length) override;
 
     // Commands 60 (the 4-byte counter) and 61, logged as the window's commands.
     void request_error_counter();

@@ -21,6 +21,9 @@ submodule_rs485_modbus_wnd::submodule_rs485_modbus_wnd(QWidget* parent, quint16 
     : QWidget(parent), CZRB_sm_rs485_modbus(type_word, context, module_number, owner_data),
       ui(new Ui::submodule_rs485_modbus_wnd) {
     ui->setupUi(this);
+    // The editors start from the block, so that "Установить" before the first answer sends what they
+    // show.
+    show_settings();
 }
 
 submodule_rs485_modbus_wnd::~submodule_rs485_modbus_wnd() {
@@ -51,14 +54,7 @@ void submodule_rs485_modbus_wnd::gui_update() {
     if (settings.mode == 0 || settings.mode == 1)
         ui->Modbus_ModeField_StcWdg->setCurrentIndex(settings.mode);
     write_back::text(ui->Modbus_ErrCntr_Txt, QStringLiteral("Количество ошибок: %1").arg(error_counter));
-
-    settings.address = write_back::spin(ui->Modbus_Addres_SpnBx, settings.address);
-    settings.baud_rate = write_back::spin(ui->Modbus_Baudrate_SpnBx, quint32(settings.baud_rate));
-    settings.timeout = write_back::spin(ui->Modbus_FarmeTimeout_SpnBx, quint16(settings.timeout));
-    // Codes without an item leave the selector as it is and stay in the block as the device sent them.
-    write_back::code_combo(ui->Modbus_StopBits_CmbBx, settings.stop_bits, stop_bit_codes);
-    write_back::code_combo(ui->Modbus_Mode_CmbBx, settings.mode, mode_codes);
-    write_back::code_combo(ui->Modbus_Parity_CmbBx, settings.parity, parity_codes);
+    show_settings();
 
     if (values_updated) {
         values_updated = 0;
@@ -69,6 +65,16 @@ void submodule_rs485_modbus_wnd::gui_update() {
                 cell->setText(element_text(row));
     }
     write_back::text(ui->Modbus_MasterOpRes_Txt, result_text(result_code));
+}
+
+void submodule_rs485_modbus_wnd::show_settings() {
+    settings.address = write_back::spin(ui->Modbus_Addres_SpnBx, settings.address);
+    settings.baud_rate = write_back::spin(ui->Modbus_Baudrate_SpnBx, quint32(settings.baud_rate));
+    settings.timeout = write_back::spin(ui->Modbus_FarmeTimeout_SpnBx, quint16(settings.timeout));
+    // Codes without an item leave the selector as it is and stay in the block as the device sent them.
+    write_back::code_combo(ui->Modbus_StopBits_CmbBx, settings.stop_bits, stop_bit_codes);
+    write_back::code_combo(ui->Modbus_Mode_CmbBx, settings.mode, mode_codes);
+    write_back::code_combo(ui->Modbus_Parity_CmbBx, settings.parity, parity_codes);
 }
 
 void submodule_rs485_modbus_wnd::send_request() {

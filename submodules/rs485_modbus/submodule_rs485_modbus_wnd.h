@@ -41,6 +41,8 @@ private slots:
     void on_Modbus_Mode_CmbBx_currentIndexChanged(int index);
 
 private:
+    // The port's settings block into its editors.
+    void show_settings();
     quint32 selected_function() const;
     int selected_base() const;
     QString element_text(int row) const;

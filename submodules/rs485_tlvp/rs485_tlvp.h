@@ -24,8 +24,6 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Refused with the wait line while the settings are awaited.
-    void set_settings(const quint8* block, quint8 length) override;
 
     tlvp_settings settings{1, 0, 0, 1, 20, 0};
 };

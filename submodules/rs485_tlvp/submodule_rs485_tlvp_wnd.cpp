@@ -13,6 +13,9 @@ submodule_rs485_tlvp_wnd::submodule_rs485_tlvp_wnd(QWidget* parent, quint16 type
     : QWidget(parent), CZRB_sm_rs485_tlvp(type_word, context, module_number, owner_data),
       ui(new Ui::submodule_rs485_tlvp_wnd) {
     ui->setupUi(this);
+    // The editors start from the block, so that "Установить" before the first answer sends what they
+    // show.
+    show_settings();
 }
 
 submodule_rs485_tlvp_wnd::~submodule_rs485_tlvp_wnd() {
@@ -20,6 +23,10 @@ submodule_rs485_tlvp_wnd::~submodule_rs485_tlvp_wnd() {
 }
 
 void submodule_rs485_tlvp_wnd::gui_update() {
+    show_settings();
+}
+
+void submodule_rs485_tlvp_wnd::show_settings() {
     // The spin boxes hold 0 to 99: a larger byte comes back limited.
     settings.axis = write_back::spin(ui->Tlvp_AxisN_SpnBx, settings.axis);
     settings.zod55_address = write_back::spin(ui->Tlvp_ZOD55_Addr_SpnBx, settings.zod55_address);

@@ -30,5 +30,8 @@ private slots:
     void on_Tlvp_Settings_Set_Btn_clicked();
 
 private:
+    // The block into the editors.
+    void show_settings();
+
     Ui::submodule_rs485_tlvp_wnd* ui;
 };

@@ -16,10 +16,4 @@ void CZRB_sm_sensor_analog::periodic_request() {
     fetch_settings_paced<CZRB_sm_sensor_analog>();
 }
 
-void CZRB_sm_sensor_analog::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(settings_needed != 0))
-        return;
-    CZRB_submodule_base::set_settings(block, length);
-}
-
 } // namespace __zrb_sm_sensor_sui

@@ -25,8 +25,6 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Refused with the wait line while the settings are awaited.
-    void set_settings(const quint8* block, quint8 length) override;
 
     const analog_settings& get_settings() const { return settings; }
     bool settings_awaited() const { return settings_needed != 0; }

@@ -9,6 +9,9 @@ submodule_sensor_analog_wnd::submodule_sensor_analog_wnd(QWidget* parent, quint1
     : QWidget(parent), CZRB_sm_sensor_analog(type_word, context, module_number, owner_data),
       ui(new Ui::submodule_sensor_analog_wnd) {
     ui->setupUi(this);
+    // The editors start from the block, so that "Применить" before the first answer sends what they
+    // show.
+    show_settings();
 }
 
 submodule_sensor_analog_wnd::~submodule_sensor_analog_wnd() {
@@ -16,6 +19,10 @@ submodule_sensor_analog_wnd::~submodule_sensor_analog_wnd() {
 }
 
 void submodule_sensor_analog_wnd::gui_update() {
+    show_settings();
+}
+
+void submodule_sensor_analog_wnd::show_settings() {
     __zrb_sm_sensor_sui::analog_settings& s = settings;
     s.min = write_back::spin(ui->Sensor_SUI_Settings_Min_SpnBx, s.min);
     s.max = write_back::spin(ui->Sensor_SUI_Settings_Max_SpnBx, s.max);

@@ -29,5 +29,8 @@ private slots:
     void on_Sensor_SUI_Settings_K_SpnBx_valueChanged(int value);
 
 private:
+    // The block into the editors.
+    void show_settings();
+
     Ui::submodule_sensor_analog_wnd* ui;
 };

@@ -23,10 +23,4 @@ int CZRB_sm_sensor_biss_b::get_data_bits() {
     return settings_needed ? 0 : settings.data_bits;
 }
 
-void CZRB_sm_sensor_biss_b::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(settings_needed != 0))
-        return;
-    CZRB_submodule_base::set_settings(block, length);
-}
-
 } // namespace __zrb_sm_sensor_biss_b

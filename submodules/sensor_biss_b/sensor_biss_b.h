@@ -28,8 +28,6 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Refused with the wait line while the settings are awaited.
-    void set_settings(const quint8* block, quint8 length) override;
     int get_data_bits() override;
 
     const biss_b_settings& get_settings() const { return settings; }

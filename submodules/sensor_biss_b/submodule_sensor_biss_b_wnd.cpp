@@ -10,6 +10,9 @@ submodule_sensor_biss_b_wnd::submodule_sensor_biss_b_wnd(QWidget* parent, quint1
       ui(new Ui::submodule_sensor_biss_b_wnd) {
     ui->setupUi(this);
     ui->Sensor_BISS_OptionField_StcWdg->setCurrentWidget(ui->Sensor_BISS_SettingsField);
+    // The editors start from the block, so that "Применить" before the first answer sends what they
+    // show.
+    show_settings();
 }
 
 submodule_sensor_biss_b_wnd::~submodule_sensor_biss_b_wnd() {
@@ -17,6 +20,10 @@ submodule_sensor_biss_b_wnd::~submodule_sensor_biss_b_wnd() {
 }
 
 void submodule_sensor_biss_b_wnd::gui_update() {
+    show_settings();
+}
+
+void submodule_sensor_biss_b_wnd::show_settings() {
     // 0 data bits come back as 1, the box's minimum.
     settings.data_bits = write_back::spin(ui->Sensor_BISS_Settings_NDataBits_SpnBx, settings.data_bits);
     write_back::check(ui->Sensor_BISS_Settings_RevCalc_ChkBx, settings.rev_calc != 0);

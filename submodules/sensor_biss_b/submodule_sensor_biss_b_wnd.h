@@ -28,5 +28,8 @@ private slots:
     void on_Sensor_BISS_Settings_ZeroShift_ChkBx_toggled(bool on);
 
 private:
+    // The block into the editors.
+    void show_settings();
+
     Ui::submodule_sensor_biss_b_wnd* ui;
 };

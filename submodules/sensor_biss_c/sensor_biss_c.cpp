@@ -17,12 +17,6 @@ CZRB_sm_sensor_biss_c::CZRB_sm_sensor_biss_c(quint16 type_word, link_context* co
     settings_answer_size = int(sizeof settings);
 }
 
-void CZRB_sm_sensor_biss_c::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(settings_needed != 0))
-        return;
-    CZRB_submodule_base::set_settings(block, length);
-}
-
 int CZRB_sm_sensor_biss_c::get_data_bits() {
     return settings_needed != 0 ? 0 : settings.data_bits;
 }

@@ -61,8 +61,6 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Refused with the wait line while the settings are awaited.
-    void set_settings(const quint8* block, quint8 length) override;
     int get_data_bits() override;
 
     // Number of the highest set bit of the CRC polynomial byte (0 for a polynomial of 0 or 1).

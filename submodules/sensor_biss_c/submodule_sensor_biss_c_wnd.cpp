@@ -31,6 +31,9 @@ submodule_sensor_biss_c_wnd::submodule_sensor_biss_c_wnd(QWidget* parent, quint1
                 table->setItem(r, c, new QTableWidgetItem(QString()));
     }
     ui->Sensor_BISS_OptionField_StcWdg->setCurrentIndex(settings_page);
+    // The editors start from the block, so that "Применить" before the first answer sends what they
+    // show.
+    show_settings();
 }
 
 submodule_sensor_biss_c_wnd::~submodule_sensor_biss_c_wnd() {

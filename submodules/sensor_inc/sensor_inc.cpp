@@ -39,10 +39,4 @@ void CZRB_sm_sensor_inc::send_command(command c) {
     execute_command(cmd);
 }
 
-void CZRB_sm_sensor_inc::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(settings_needed != 0))
-        return;
-    CZRB_submodule_base::set_settings(block, length);
-}
-
 } // namespace __zrb_sm_sensor_inc

@@ -27,8 +27,6 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Refused with the wait line while the settings are awaited.
-    void set_settings(const quint8* block, quint8 length) override;
 
     // Queues one of the commands above (no payload); logged by the base.
     void send_command(command c);

@@ -8,6 +8,9 @@ submodule_sensor_inc_wnd::submodule_sensor_inc_wnd(QWidget* parent, quint16 type
     : QWidget(parent), CZRB_sm_sensor_inc(type_word, context, module_number, owner_data),
       ui(new Ui::submodule_sensor_inc_wnd) {
     ui->setupUi(this);
+    // The editors start from the block, so that "Применить" before the first answer sends what they
+    // show.
+    show_settings();
 }
 
 submodule_sensor_inc_wnd::~submodule_sensor_inc_wnd() {
@@ -15,6 +18,10 @@ submodule_sensor_inc_wnd::~submodule_sensor_inc_wnd() {
 }
 
 void submodule_sensor_inc_wnd::gui_update() {
+    show_settings();
+}
+
+void submodule_sensor_inc_wnd::show_settings() {
     write_back::check(ui->Sensor_Encoder_FilterEn_ChkBx, settings.filter_on != 0);
     // A level above 63 comes back as 63.
     settings.filter_level = write_back::spin(ui->Sensor_Encoder_FiltrLvl_SpnBx, settings.filter_level);

@@ -31,5 +31,8 @@ private slots:
     void on_Sensor_Encoder_FiltrLvl_SpnBx_valueChanged(int value);
 
 private:
+    // The block into the editors.
+    void show_settings();
+
     Ui::submodule_sensor_inc_wnd* ui;
 };

@@ -49,10 +49,4 @@ void CZRB_sm_sensor_ssi::edit_data_start(int value) {
     settings.data_start = quint8(qBound(0, value, int(settings.alarm_bits)));
 }
 
-void CZRB_sm_sensor_ssi::set_settings(const quint8* block, quint8 length) {
-    if (write_refused(settings_needed != 0))
-        return;
-    CZRB_submodule_base::set_settings(block, length);
-}
-
 } // namespace __zrb_sm_sensor_ssi

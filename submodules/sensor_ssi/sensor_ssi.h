@@ -36,8 +36,6 @@ public:
 
     void process_answer(const command_data& answer) override;
     void periodic_request() override;
-    // Refused with the wait line while the settings are awaited.
-    void set_settings(const quint8* block, quint8 length) override;
     int get_data_bits() override;
 
     // The edits that keep the frame whole: data + status bits ≤ 64 and first data bit ≤ status

@@ -8,6 +8,9 @@ submodule_sensor_ssi_wnd::submodule_sensor_ssi_wnd(QWidget* parent, quint16 type
     : QWidget(parent), CZRB_sm_sensor_ssi(type_word, context, module_number, owner_data),
       ui(new Ui::submodule_sensor_ssi_wnd) {
     ui->setupUi(this);
+    // The editors start from the block, so that "Применить настройки" before the first answer sends what they
+    // show.
+    show_settings();
 }
 
 submodule_sensor_ssi_wnd::~submodule_sensor_ssi_wnd() {
@@ -25,6 +28,10 @@ void submodule_sensor_ssi_wnd::show_ruled(QSpinBox* box, quint8 field,
 }
 
 void submodule_sensor_ssi_wnd::gui_update() {
+    show_settings();
+}
+
+void submodule_sensor_ssi_wnd::show_settings() {
     __zrb_sm_sensor_ssi::ssi_settings& s = settings;
     show_ruled(ui->Sensor_SSI_NDataBits_SpnBx, s.data_bits, &CZRB_sm_sensor_ssi::edit_data_bits);
     show_ruled(ui->Sensor_SSI_NAlarmBits_SpnBx, s.alarm_bits, &CZRB_sm_sensor_ssi::edit_alarm_bits);

@@ -35,6 +35,8 @@ private slots:
     void on_Sensor_SSI_RevCalc_ChkBx_toggled(bool on);
 
 private:
+    // The block into the editors.
+    void show_settings();
     // Shows a field whose edit has a rule, passing a value the box limits through that rule.
     void show_ruled(QSpinBox* box, quint8 field, void (CZRB_sm_sensor_ssi::*edit)(int));
 

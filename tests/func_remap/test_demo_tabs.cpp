@@ -43,6 +43,16 @@ QWidget* window_of_class(QWidget* root, const QString& class_name) {
     return nullptr;
 }
 
+// The editors of an Ethernet page as they start: the interface block's defaults.
+QStringList ethernet_start() {
+    QStringList start{"Ethernet_Settings_ModbusAddress_SpnBx=247", "Ethernet_Settings_Port_SpnBx=90",
+                      "Ethernet_Settings_Retransmit_SpnBx=0"};
+    for (const char* field : {"DeviceIP", "SubnetMask", "GatewayIP", "MAC"})
+        for (int i = 0; i < (field[0] == 'M' ? 6 : 4); ++i)
+            start << QStringLiteral("Ethernet_Settings_%1%2_SpnBx=0").arg(QLatin1String(field)).arg(i);
+    return start;
+}
+
 // What an editor shows: a spin box's value, a check box's state, a combo box's item.
 double shown(QWidget* editor) {
     if (auto* box = qobject_cast<QAbstractButton*>(editor))
@@ -187,7 +197,6 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("read"); // the read that never answers
         QTest::addColumn<QString>("button");
-        QTest::newRow("system") << 0 << 7 << "System_Settings_set_Btn";
         QTest::newRow("zones") << 9 << 7 << "Zone_settings_set_Btn";
         QTest::newRow("remapping") << 5 << 7 << "Remap_Settings_set_Btn";
         QTest::newRow("virtual I/O") << 4 << 7 << "VirtualIO_SettingsSet_Btn";
@@ -197,8 +206,8 @@ private slots:
         QFETCH(int, read);
         QFETCH(QString, button);
         window_fixture f;
-        const int n = type == 0 ? 0 : demo_number(type);
-        QVERIFY(n >= 0);
+        const int n = demo_number(type);
+        QVERIFY(n > 0);
         f.device().set_fault(zrb_sim::fault::no_answer, n, read);
         QVERIFY(f.connect_and_discover());
         QWidget* tab = f.show_module(quint8(n));
@@ -222,7 +231,7 @@ private slots:
         QTest::addColumn<int>("mode");       // the submodule made active, -1 for the module's own block
         QTest::addColumn<int>("read");       // the settings read that never answers
         QTest::addColumn<QString>("window"); // class of the window holding the editors and button
-        QTest::addColumn<QString>("page");   // a page switch pressed `turns` times first
+        QTest::addColumn<QString>("page");   // a page switch pressed `turns` times, or a combo set to it
         QTest::addColumn<int>("turns");
         QTest::addColumn<QStringList>("start"); // editor=value the form shows before any answer
         QTest::addColumn<QString>("editor");
@@ -306,6 +315,99 @@ private slots:
                                      << "Mat_PointPlace_SpnBx" << 3.0 << "Mat_SettingsSave_Btn"
                                      << hex("03" + QByteArray("090000").repeated(50) + "00" +
                                             QByteArray(160, '0'));
+        QTest::newRow("system") << 0 << -1 << 7 << "module_system_wnd"
+                                << "" << 0 << QStringList{"System_Settings_ProcessTime_SpnBx=1"}
+                                << "System_Settings_ProcessTime_SpnBx" << 5.0 << "System_Settings_set_Btn"
+                                << hex("0500");
+        // The sensor types, on the sensor tab's sensor-type page.
+        const QString sensor_page = QStringLiteral("Sensor_SettingsMode_CmbBx");
+        QTest::newRow("incremental") << -1 << 0 << 9 << "submodule_sensor_inc_wnd" << sensor_page << 1
+                                     << QStringList{"Sensor_Encoder_RefExist_ChkBx=0",
+                                                    "Sensor_Encoder_SwapAB_ChkBx=0",
+                                                    "Sensor_Encoder_FilterEn_ChkBx=0",
+                                                    "Sensor_Encoder_FiltrLvl_SpnBx=0"}
+                                     << "Sensor_Encoder_FiltrLvl_SpnBx" << 17.0 << "Sensor_Encoder_SetSet_Btn"
+                                     << hex("00 00 00 11");
+        QTest::newRow("SSI")
+            << -1 << 1 << 9 << "submodule_sensor_ssi_wnd" << sensor_page << 1
+            << QStringList{"Sensor_SSI_AlarmInvert_SpnBx=0", "Sensor_SSI_NDataBits_SpnBx=24",
+                           "Sensor_SSI_NAlarmBits_SpnBx=0",  "Sensor_SSI_DataStartPos_SpnBx=0",
+                           "Sensor_SSI_Freq_CmbBx=1",        "Sensor_SSI_StartInterval_SpnBx=0",
+                           "Sensor_SSI_SecondRead_ChkBx=1",  "Sensor_SSI_RevCalc_ChkBx=0",
+                           "Sensor_SSI__ZeroShift_ChkBx=0",  "Sensor_SSI__AlarmSlope_ChkBx=0"}
+            << "Sensor_SSI_StartInterval_SpnBx" << 40.0 << "Sensor_SSI_SetSet_Btn"
+            << hex("0000 18 00 00 01 28 01 00 00 00");
+        QTest::newRow("BiSS C") << -1 << 2 << 9 << "submodule_sensor_biss_c_wnd" << sensor_page << 1
+                                << QStringList{"Sensor_BISS_Settings_NDataBits_SpnBx=21",
+                                               "Sensor_BISS_Settings_NAlarmBits_SpnBx=2",
+                                               "Sensor_BISS_Settings_AlarmInvert_SpnBx=0",
+                                               "Sensor_BISS_Settings_PolCRC_SpnBx=67",
+                                               "Sensor_BISS_Settings_CRCStartValue_SpnBx=0",
+                                               "Sensor_BISS_Settings_Freq_CmbBx=0",
+                                               "Sensor_BISS_Settings_ZeroShift_ChkBx=0",
+                                               "Sensor_BISS_Settings_RevCalc_ChkBx=0"}
+                                << "Sensor_BISS_Settings_CRCStartValue_SpnBx" << 9.0
+                                << "Sensor_BISS_Settings_SetSet_Btn" << hex("15 02 01 43 09 00 00 00");
+        QTest::newRow("analog") << -1 << 3 << 9 << "submodule_sensor_analog_wnd" << sensor_page << 1
+                                << QStringList{"Sensor_SUI_Settings_Min_SpnBx=0",
+                                               "Sensor_SUI_Settings_Max_SpnBx=65535",
+                                               "Sensor_SUI_Settings_MinCrit_SpnBx=0",
+                                               "Sensor_SUI_Settings_MaxCrit_SpnBx=65535",
+                                               "Sensor_SUI_Settings_K_SpnBx=1"}
+                                << "Sensor_SUI_Settings_K_SpnBx" << 20.0 << "Sensor_SUI_Settings_SetSet_Btn"
+                                << hex("0000 FFFF 0000 FFFF 1400");
+        QTest::newRow("BiSS B") << -1 << 4 << 9 << "submodule_sensor_biss_b_wnd" << sensor_page << 1
+                                << QStringList{"Sensor_BISS_Settings_NDataBits_SpnBx=21",
+                                               "Sensor_BISS_Settings_Freq_CmbBx=0",
+                                               "Sensor_BISS_Settings_RevCalc_ChkBx=0",
+                                               "Sensor_BISS_Settings_ZeroShift_ChkBx=0"}
+                                << "Sensor_BISS_Settings_NDataBits_SpnBx" << 30.0
+                                << "Sensor_BISS_Settings_SetSet_Btn" << hex("1E 01 00 00");
+        // The Ethernet pages start from the interface block's defaults: address 247, eighteen zero
+        // bytes, port 90, no relay; each row changes one field of it.
+        const QString ethernet_set = QStringLiteral("Ethernet_Settings_Set_Btn");
+        QTest::newRow("Modbus RTU over TCP/IP")
+            << 10 << 0 << 9 << "submodule_ethernet_modbus_rtu_tcp_wnd"
+            << "" << 0 << ethernet_start() << "Ethernet_Settings_DeviceIP0_SpnBx" << 192.0 << ethernet_set
+            << hex("F7 00000000 00000000 000000000000 C0000000 5A00 00");
+        QTest::newRow("Modbus TCP/IP")
+            << 10 << 1 << 9 << "submodule_ethernet_modbus_tcp_wnd"
+            << "" << 0 << ethernet_start() << "Ethernet_Settings_SubnetMask1_SpnBx" << 255.0 << ethernet_set
+            << hex("F7 00000000 00FF0000 000000000000 00000000 5A00 00");
+        QTest::newRow("Modbus RTU over UDP/IP")
+            << 10 << 2 << 9 << "submodule_ethernet_modbus_rtu_udp_wnd"
+            << "" << 0 << ethernet_start() << "Ethernet_Settings_MAC5_SpnBx" << 171.0 << ethernet_set
+            << hex("F7 00000000 00000000 0000000000AB 00000000 5A00 00");
+        QTest::newRow("Modbus UDP/IP")
+            << 10 << 3 << 9 << "submodule_ethernet_modbus_udp_wnd"
+            << "" << 0 << ethernet_start() << "Ethernet_Settings_Port_SpnBx" << 502.0 << ethernet_set
+            << hex("F7 00000000 00000000 000000000000 00000000 F601 00");
+        QTest::newRow("RS-485 Modbus")
+            << 2 << 0 << 9 << "submodule_rs485_modbus_wnd"
+            << "" << 0 << QStringList{"Modbus_Mode_CmbBx=0",          "Modbus_Addres_SpnBx=247",
+                                      "Modbus_Baudrate_SpnBx=115200", "Modbus_StopBits_CmbBx=0",
+                                      "Modbus_Parity_CmbBx=2",        "Modbus_FarmeTimeout_SpnBx=100"}
+            << "Modbus_FarmeTimeout_SpnBx" << 250.0 << "Modbus_SetSet_Btn"
+            << hex("00 F7 FA00 00C20100 04 00");
+        QTest::newRow("Тлвп") << 2 << 1 << 9 << "submodule_rs485_tlvp_wnd"
+                              << "" << 0 << QStringList{"Tlvp_Mode_CmbBx=1",       "Tlvp_AxisN_SpnBx=0",
+                                                        "Tlvp_SensUpd_ChkBx=0",    "Tlvp_ZOD55_Ena_ChkBx=0",
+                                                        "Tlvp_ZOD55_Addr_SpnBx=1", "Tlvp_MaxErrCntr_SpnBx=20"}
+                              << "Tlvp_AxisN_SpnBx" << 3.0 << "Tlvp_Settings_Set_Btn"
+                              << hex("01 03 00 01 14 00");
+        QTest::newRow("18/2") << 2 << 2 << 9 << "submodule_rs485_zod18_2_wnd"
+                              << "" << 0
+                              << QStringList{"Module_Mode_CmbBx=1",
+                                             "Device_Address_SpnBx=247",
+                                             "Baudrate_SpnBx=9600",
+                                             "Timeout_SpnBx=5000",
+                                             "ExtendedMode_ChkBx=1",
+                                             "Ena_SensorAlarms_Error_ChkBx=1",
+                                             "Ena_SensorConnection_Error_ChkBx=1",
+                                             "Ena_CorTableCorruption_Error_ChkBx=1",
+                                             "Ena_OffsetCorruption_Error_ChkBx=1"}
+                              << "Timeout_SpnBx" << 1200.0 << "Settings_Set_Btn"
+                              << hex("80250000 B004 01 F7 01 01 01 01 00");
     }
     void writes_before_the_first_read() {
         QFETCH(int, type);
@@ -321,7 +423,7 @@ private slots:
         QFETCH(QByteArray, sent);
         zrb_sim::device_profile p = zrb_sim::device_profile::demo();
         const int n = type == 13 ? p.custom_module(1) : demo_number(type);
-        QVERIFY(n > 0);
+        QVERIFY(n >= 0);
         if (mode >= 0)
             p.modules[n].mode = quint8(mode);
         window_fixture f(p);
@@ -339,18 +441,34 @@ private slots:
                 qWarning("no %s", qPrintable(name));
             return w;
         };
-        for (int i = 0; i < turns; ++i) {
-            auto* turn = qobject_cast<QAbstractButton*>(find(page));
-            QVERIFY(turn);
-            turn->click();
+        if (!page.isEmpty()) {
+            // The page switch is the form's own, or its module tab's (the sensor-type page).
+            QWidget* turn = form->findChild<QWidget*>(page);
+            if (!turn)
+                turn = tab->findChild<QWidget*>(page);
+            QVERIFY2(turn, qPrintable(page));
+            if (auto* combo = qobject_cast<QComboBox*>(turn)) {
+                combo->setCurrentIndex(turns);
+            } else {
+                auto* button = qobject_cast<QAbstractButton*>(turn);
+                QVERIFY(button);
+                for (int i = 0; i < turns; ++i)
+                    button->click();
+            }
         }
         f.tick(4);
 
         auto* model = f.module(quint8(n));
         const QString name = mode < 0 ? model->get_name() : model->get_submodule_name(quint8(mode));
-        const QString updated = name + (mode < 0 ? QStringLiteral(":  настройки модуля обновлены")
-                                                 : QStringLiteral(":  настройки подмодуля обновлены"));
-        QVERIFY(!f.log_lines().contains(updated));
+        // "настройки модуля обновлены", "настройки подмодуля обновлены" or the system's own line.
+        const auto read_logged = [&] {
+            for (const QString& line : f.log_lines())
+                if (line.startsWith(name + QStringLiteral(":  настройки")) &&
+                    line.endsWith(QStringLiteral("обновлены")))
+                    return true;
+            return false;
+        };
+        QVERIFY(!read_logged());
         for (const QString& pair : start) {
             const QStringList parts = pair.split(QLatin1Char('='));
             QWidget* w = find(parts[0]);
@@ -372,7 +490,34 @@ private slots:
             f.log_lines().contains(name + (mode < 0 ? QStringLiteral(":  изменение настроек модуля...")
                                                     : QStringLiteral(":  изменение настроек подмодуля..."))));
         QCOMPARE(f.log_lines().filter(wait_line).size(), 0);
-        QVERIFY(!f.log_lines().contains(updated));
+        QVERIFY(!read_logged());
+    }
+
+    // Before any answer, with the module off and its tab never shown, each form already shows the
+    // block its write button would send.
+    void forms_start_from_the_block_data() { writes_before_the_first_read_data(); }
+    void forms_start_from_the_block() {
+        QFETCH(int, type);
+        QFETCH(int, mode);
+        QFETCH(int, read);
+        QFETCH(QString, window);
+        QFETCH(QStringList, start);
+        zrb_sim::device_profile p = zrb_sim::device_profile::demo();
+        const int n = type == 13 ? p.custom_module(1) : demo_number(type);
+        QVERIFY(n >= 0);
+        if (mode >= 0)
+            p.modules[n].mode = quint8(mode);
+        window_fixture f(p);
+        f.device().set_fault(zrb_sim::fault::no_answer, n, read);
+        QVERIFY(f.connect_and_discover());
+        QWidget* form = window_of_class(dynamic_cast<QWidget*>(f.module(quint8(n))), window);
+        QVERIFY(form);
+        for (const QString& pair : start) {
+            const QStringList parts = pair.split(QLatin1Char('='));
+            QWidget* w = form->findChild<QWidget*>(parts[0]);
+            QVERIFY2(w, qPrintable(parts[0]));
+            QVERIFY2(qFuzzyCompare(1 + shown(w), 1 + parts[1].toDouble()), qPrintable(pair));
+        }
     }
 };
 

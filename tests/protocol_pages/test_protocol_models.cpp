@@ -109,8 +109,8 @@ Q_DECLARE_METATYPE(model_case)
 class test_protocol_models : public QObject {
     Q_OBJECT
 private slots:
-    // Name, version warning, defaults; "Установить" refused while the block is awaited, sent once
-    // it came or once the submodule is no longer active (and so awaits nothing).
+    // Name, version warning, defaults; "Установить" sends the block as it stands whether it is
+    // awaited or not: the start values before the first read, the device's block after it.
     void identity_data() { add_rows(); }
     void identity() {
         QFETCH(model_case, c);
@@ -126,31 +126,23 @@ private slots:
                      {c.name + ":  рекомендуется обновить программу", 3}}));
 
         QCOMPARE(c.block(m.get()).toHex(), c.defaults.toHex());
-        const QByteArray block = c.block(m.get());
         const auto write = [&] {
+            h.clear_queue();
+            const QByteArray block = c.block(m.get());
             m->set_settings(reinterpret_cast<const quint8*>(block.constData()), quint8(block.size()));
+            return h.queued();
         };
-        const QVector<log_line> refused{
-            {c.name + ":  необходимо дождаться получения всех параметров модуля", 3}};
         const QVector<log_line> sent{{c.name + ":  изменение настроек подмодуля...", 0}};
-        write(); // as built: awaited
-        QVERIFY(h.queued().isEmpty());
-        QCOMPARE(h.log(), refused);
+        QCOMPARE(write(), (QVector<record>{{3, 10, c.defaults}})); // as built: awaited
+        QCOMPARE(h.log(), sent);
         m->activate();
         feed(m.get(), 9, c.defaults.left(c.defaults.size() - 1)); // a wrong length is no read
-        write();
-        QVERIFY(h.queued().isEmpty());
-        QCOMPARE(h.log(), refused);
-        m->deactivate();
-        write();
-        QCOMPARE(h.queued(), (QVector<record>{{3, 10, c.defaults}}));
+        QCOMPARE(write(), (QVector<record>{{3, 10, c.defaults}}));
         QCOMPARE(h.log(), sent);
-        h.clear_queue();
-        m->activate();
-        feed(m.get(), 9, c.defaults);
+        const QByteArray read(c.defaults.size(), '\x05');
+        feed(m.get(), 9, read);
         h.log();
-        write();
-        QCOMPARE(h.queued(), (QVector<record>{{3, 10, c.defaults}}));
+        QCOMPARE(write(), (QVector<record>{{3, 10, read}}));
         QCOMPARE(h.log(), sent);
     }
 

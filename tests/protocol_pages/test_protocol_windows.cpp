@@ -225,40 +225,79 @@ private slots:
         f.screenshot(QStringLiteral("ethernet_%1").arg(QString::fromLatin1(QTest::currentDataTag())));
     }
 
-    // While the settings are awaited nothing is written: with answer 9 lost every time, "Установить"
-    // of every Ethernet and RS-485 protocol page is refused with the line and nothing reaches the
-    // device (the radio pages write at any time, see the demo tabs' test).
-    void writes_wait_for_the_first_read_data() {
+    // An Ethernet module that is on but whose mode never came shows its first page and never
+    // refreshes it: the page shows the interface block's defaults all the same, and "Установить"
+    // sends exactly those.
+    void ethernet_page_before_a_mode_answer() {
+        device_profile p = device_profile::demo();
+        const quint8 n = number_of(p, 10);
+        QVERIFY(n < p.modules.size());
+        p.modules[n].state = 0;
+        p.modules[n].mode = 0;
+        window_fixture f(p);
+        f.device().set_fault(fault::no_answer, n, 5);
+        QVERIFY(f.connect_and_discover());
+        const ethernet_case& c = ethernet(0);
+        page_view v(f, c.window);
+        QVERIFY(v.page);
+        f.show_module(n);
+        QVERIFY(f.run_until([&] { return v.shown(); }, 40) >= 0);
+        f.tick(3);
+        QVERIFY(f.requests(n, 5).size() >= 2);
+        QVERIFY(f.requests(n, 9).isEmpty()); // a submodule not selected gets no ticks
+        QCOMPARE(v.child<QLabel>("Ethernet_ErrCntr_Txt")->text(), QStringLiteral("Количество ошибок:"));
+        QCOMPARE(v.spin("Ethernet_Settings_ModbusAddress_SpnBx")->value(), 247);
+        QCOMPARE(v.spin("Ethernet_Settings_Port_SpnBx")->value(), 90);
+        QCOMPARE(texts(v, ip_boxes, 4), QStringLiteral("0.0.0.0"));
+        QCOMPARE(texts(v, mask_boxes, 4), QStringLiteral("0.0.0.0"));
+        QCOMPARE(texts(v, gateway_boxes, 4), QStringLiteral("0.0.0.0"));
+        QCOMPARE(texts(v, mac_boxes, 6), QStringLiteral("0.0.0.0.0.0"));
+        QVERIFY(!v.check("Ethernet_Settings_Retransmit_SpnBx")->isChecked());
+        v.click("Ethernet_Settings_Set_Btn");
+        f.tick(2);
+        QCOMPARE(last_write(f, n).toHex(' '),
+                 hex("F7 000000000000000000000000000000000000 5A00 00").toHex(' '));
+        QVERIFY(v.logged(c.name + QStringLiteral(":  изменение настроек подмодуля...")));
+        f.screenshot(QStringLiteral("ethernet_before_a_mode_answer"));
+    }
+
+    // The settings are never answered, and "Установить" of every Ethernet and RS-485 protocol page
+    // sends the start block all the same, byte for byte, with no wait line.
+    void writes_before_the_first_read_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("sent");
         const QString ethernet_set = QStringLiteral("Ethernet_Settings_Set_Btn");
+        // Modbus address 247, eighteen zero bytes, port 90, no relay.
+        const QByteArray ethernet_start = hex("F7 000000000000000000000000000000000000 5A00 00");
         QTest::newRow("rtu_tcp") << 10 << 0 << "submodule_ethernet_modbus_rtu_tcp_wnd" << ethernet_set
-                                 << "Modbus RTU over TCP/IP";
+                                 << "Modbus RTU over TCP/IP" << ethernet_start;
         QTest::newRow("tcp") << 10 << 1 << "submodule_ethernet_modbus_tcp_wnd" << ethernet_set
-                             << "Modbus TCP/IP";
+                             << "Modbus TCP/IP" << ethernet_start;
         QTest::newRow("rtu_udp") << 10 << 2 << "submodule_ethernet_modbus_rtu_udp_wnd" << ethernet_set
-                                 << "Modbus RTU over UDP/IP";
+                                 << "Modbus RTU over UDP/IP" << ethernet_start;
         QTest::newRow("udp") << 10 << 3 << "submodule_ethernet_modbus_udp_wnd" << ethernet_set
-                             << "Modbus UDP/IP";
+                             << "Modbus UDP/IP" << ethernet_start;
         QTest::newRow("modbus") << 2 << 0 << "submodule_rs485_modbus_wnd"
                                 << "Modbus_SetSet_Btn"
-                                << "Modbus";
+                                << "Modbus" << hex("00 F7 6400 00C20100 04 00");
         QTest::newRow("tlvp") << 2 << 1 << "submodule_rs485_tlvp_wnd"
                               << "Tlvp_Settings_Set_Btn"
-                              << "Тлвп";
+                              << "Тлвп" << hex("01 00 00 01 14 00");
         QTest::newRow("18/2") << 2 << 2 << "submodule_rs485_zod18_2_wnd"
                               << "Settings_Set_Btn"
-                              << "18/2";
+                              << "18/2" << hex("80250000 8813 01 F7 01 01 01 01 00");
     }
-    void writes_wait_for_the_first_read() {
+    void writes_before_the_first_read() {
         QFETCH(int, type);
         QFETCH(int, code);
         QFETCH(QString, window);
         QFETCH(QString, button);
         QFETCH(QString, name);
+        QFETCH(QByteArray, sent);
         device_profile p = device_profile::demo();
         const quint8 n = number_of(p, quint8(type));
         QVERIFY(n < p.modules.size());
@@ -273,9 +312,11 @@ private slots:
         QVERIFY(f.run_until([&] { return v.shown() && f.requests(n, 9).size() >= 2; }, 40) >= 0);
         v.click(qPrintable(button));
         f.tick(3);
-        QVERIFY(v.logged(name + QStringLiteral(":  необходимо дождаться получения всех параметров модуля")));
-        QVERIFY(f.requests(n, 10).isEmpty());
-        QVERIFY(!v.logged(name + QStringLiteral(":  изменение настроек подмодуля...")));
+        QCOMPARE(last_write(f, n).toHex(' '), sent.toHex(' '));
+        QCOMPARE(f.requests(n, 10).size(), 1);
+        QVERIFY(v.logged(name + QStringLiteral(":  изменение настроек подмодуля...")));
+        QVERIFY(!v.logged(name + QStringLiteral(":  необходимо дождаться получения всех параметров модуля")));
+        QVERIFY(!v.logged(name + QStringLiteral(":  настройки подмодуля обновлены")));
     }
 
     // The fetch over the link: every second tick while the answers have the wrong length, then

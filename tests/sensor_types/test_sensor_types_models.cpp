@@ -94,7 +94,7 @@ private slots:
     }
     // Exact-length answers 9 only, repeated every second tick until one arrives; the data width
     // is 0 until then and again after each activation; the answers to 10 in each type's words.
-    // "Применить" is refused while the block is awaited, and sent when nothing is awaited.
+    // "Применить" sends the block as it stands, awaited or not.
     void settings_answers() {
         QFETCH(type_case, c);
         harness h;
@@ -118,11 +118,9 @@ private slots:
             to->set_settings(reinterpret_cast<const quint8*>(block.constData()), quint8(block.size()));
             return h.queued();
         };
-        QVERIFY(write(m.get()).isEmpty());
-        QCOMPARE(
-            h.log(),
-            (QVector<log_line>{
-                {c.name + QStringLiteral(":  необходимо дождаться получения всех параметров модуля"), 3}}));
+        QCOMPARE(write(m.get()), (QVector<record>{{sensor_number, 10, c.defaults}})); // awaited
+        QCOMPARE(h.log(),
+                 (QVector<log_line>{{c.name + QStringLiteral(":  изменение настроек подмодуля..."), 0}}));
         // The class counter decides: a request on every second tick while the block is awaited.
         c.restart_counter();
         QVector<int> asked;
@@ -160,7 +158,7 @@ private slots:
         m->activate();
         QCOMPARE(c.data_bits(m.get()), no_width);
 
-        // Never active, so never awaiting: its block goes as it stands.
+        // Never active, so never awaiting: its block goes as it stands too.
         std::unique_ptr<iface> idle(c.make(h.ctx()));
         idle->deactivate();
         QCOMPARE(write(idle.get()), (QVector<record>{{sensor_number, 10, c.defaults}}));

@@ -244,6 +244,14 @@ private slots:
         }
     }
 
+    // A new window shows the start cycle time before its first refresh, so "Установить" sends what
+    // it shows.
+    void form_starts_from_the_cycle_time() {
+        module_system_wnd w(nullptr, 0x0C00, nullptr, 0, nullptr, nullptr);
+        QCOMPARE(w.findChild<QSpinBox*>(QStringLiteral("System_Settings_ProcessTime_SpnBx"))->value(), 1);
+        QCOMPARE(w.get_cycle_time(), quint16(1));
+    }
+
     // The first system module of the run asks for its settings on its 2nd, 4th ... tick (its first
     // is the tick that creates it), until an answer of the right length; then no more.
     void settings_on_every_second_tick() {
