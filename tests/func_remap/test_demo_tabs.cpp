@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <memory>
 
 using namespace zrb_test;
 
@@ -60,6 +61,20 @@ double shown(QWidget* editor) {
     if (auto* box = qobject_cast<QComboBox*>(editor))
         return box->currentIndex();
     return editor->property("value").toDouble();
+}
+
+// The demo device connected and discovered, its module of `type` (13: the customer module 1) in
+// `mode` (kept when −1) and never answering `read`; null when any of it failed.
+std::unique_ptr<window_fixture> silent_settings(int type, int mode, int read, int& n) {
+    zrb_sim::device_profile p = zrb_sim::device_profile::demo();
+    n = type == 13 ? p.custom_module(1) : demo_number(type);
+    if (n < 0)
+        return nullptr;
+    if (mode >= 0)
+        p.modules[n].mode = quint8(mode);
+    auto f = std::make_unique<window_fixture>(p);
+    f->device().set_fault(zrb_sim::fault::no_answer, n, read);
+    return f->connect_and_discover() ? std::move(f) : nullptr;
 }
 
 } // namespace
@@ -421,14 +436,10 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, button);
         QFETCH(QByteArray, sent);
-        zrb_sim::device_profile p = zrb_sim::device_profile::demo();
-        const int n = type == 13 ? p.custom_module(1) : demo_number(type);
-        QVERIFY(n >= 0);
-        if (mode >= 0)
-            p.modules[n].mode = quint8(mode);
-        window_fixture f(p);
-        f.device().set_fault(zrb_sim::fault::no_answer, n, read);
-        QVERIFY(f.connect_and_discover());
+        int n = -1;
+        auto made = silent_settings(type, mode, read, n);
+        QVERIFY(made && n >= 0);
+        window_fixture& f = *made;
         QWidget* tab = f.show_module(quint8(n));
         QVERIFY(tab);
         QVERIFY(f.switch_on(quint8(n)));
@@ -502,14 +513,10 @@ private slots:
         QFETCH(int, read);
         QFETCH(QString, window);
         QFETCH(QStringList, start);
-        zrb_sim::device_profile p = zrb_sim::device_profile::demo();
-        const int n = type == 13 ? p.custom_module(1) : demo_number(type);
-        QVERIFY(n >= 0);
-        if (mode >= 0)
-            p.modules[n].mode = quint8(mode);
-        window_fixture f(p);
-        f.device().set_fault(zrb_sim::fault::no_answer, n, read);
-        QVERIFY(f.connect_and_discover());
+        int n = -1;
+        auto made = silent_settings(type, mode, read, n);
+        QVERIFY(made && n >= 0);
+        window_fixture& f = *made;
         QWidget* form = window_of_class(dynamic_cast<QWidget*>(f.module(quint8(n))), window);
         QVERIFY(form);
         for (const QString& pair : start) {
